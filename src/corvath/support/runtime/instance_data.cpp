@@ -1,0 +1,40 @@
+#include "corvath/support/runtime/instance_data.hpp"
+
+#include <ranges>
+#include <utility>
+
+#include "corvath/support/runtime/thread_data.hpp"
+
+namespace corvath {
+namespace {
+
+const InstanceDataBlock instanceDataTemplate;
+
+void ReleaseOwnedObjects(InstanceDataBlock& block) {
+  for (ExternalObjectEntry& slot : block.ownedObjects | std::views::reverse) {
+    const ExternalObjectEntry entry = std::exchange(slot, {});
+    if (entry.object && entry.release) entry.release(entry.object);
+  }
+}
+
+}  // namespace
+
+void copyInstanceTemplate(InstanceDataBlock& block) {
+  getThreadRuntimeData().functionStackDepth = 0;
+  setCurrentInstanceData(nullptr);
+  block = instanceDataTemplate;
+}
+
+void terminalReset(InstanceDataBlock& block) {
+  block.crossingHistory = {};
+  block.recentCrossings = {};
+  block.crossingActive = {};
+  block.crossingFlags = {};
+  block.sampleCounter = block.nextSampleCounter = {};
+  block.sampleActive = block.nextSampleActive = {};
+  ReleaseOwnedObjects(block);
+  for (BlockProfile& profile : std::span(block.blockProfiles).first(block.blockProfileCount)) profile.running = false;
+  freeDelayMemory(block.delays);
+}
+
+}  // namespace corvath
