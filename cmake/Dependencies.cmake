@@ -6,6 +6,7 @@ find_package(StaticLibraries REQUIRED)
 set(BLA_VENDOR Generic)
 find_package(LAPACK REQUIRED)
 
+find_package(LibArchive REQUIRED)
 find_package(Threads REQUIRED)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
