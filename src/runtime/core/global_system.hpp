@@ -14,7 +14,9 @@
 #include "runtime/core/disc_log.hpp"
 #include "runtime/core/discontinuity.hpp"
 #include "runtime/core/equations.hpp"
+#include "runtime/core/global_params.hpp"
 #include "runtime/core/named_objects.hpp"
+#include "runtime/core/run_files.hpp"
 #include "runtime/core/run_flags.hpp"
 #include "runtime/core/run_statistics.hpp"
 #include "runtime/core/sim_options.hpp"
@@ -88,6 +90,8 @@ struct GlobalSystem : TypedSlots {
   std::vector<double> outputs;
 
   SimOptions options;
+  RunFileNames runFiles;
+  GlobalParamTable globalParams;
   RunFlags runFlags;
   DiscontinuityState discontinuity;
   DiscLogTable discLog;
