@@ -32,6 +32,10 @@ const Interface newer{
     34,
     0,
     {"canHandleVariableCommunicationStepSize", "canNotUseMemoryManagementFunctions", "providesDirectionalDerivative"}};
+const Interface bothTypes{44,
+                          0,
+                          {"canHandleVariableCommunicationStepSize", "canInterpolateInputs", "canGetAndSetFMUstate",
+                           "providesDirectionalDerivative"}};
 
 struct Packed {
   std::string name;
@@ -45,6 +49,7 @@ struct Packed {
 
 const std::vector<Packed> units = {
     // name, interface, inputs, outputs, derivatives
+    {"Corvath", bothTypes, 0, 5, 4},
 };
 
 std::vector<std::string> OutputLines(const std::string& command) {
