@@ -41,6 +41,9 @@ class DiscontinuityState {
     if (mode_ == CallFlag::recording) RecordTimeDiscon(time);
   }
 
+  // For a component that names the outcome itself. It counts in any evaluation, and must be one that a solver knows.
+  void SetSubmodelDisconFlag(CallFlag flag) { status_ = flag; }
+
   // Asks the solver for a shorter step, because this one led to a value that the component cannot handle.
   void RequestPanicStepReduction();
 
@@ -67,6 +70,9 @@ class DiscontinuityState {
     CallFlag merged = entry;  // what the solver gets back
     bool panicRecorded = false;
   };
+
+  // Whether a component has had anything to say since the mode and the status were set.
+  bool HasReport() const { return (status_ != mode_) | panicRequested_; }
 
   // Leaves a message for what the named component reported, and merges its flag into the evaluation's.
   void CheckSubmodelDisconFlag(EvaluationFlags& flags, std::string_view name, int instance);

@@ -1,0 +1,88 @@
+// Components: a type declares its parameters once, an instance is one use of a type in a model, and a Component is an
+// instance at work, with named views of its parameter values and a store of its own.
+//
+// A type's functions are <code>_init, called once at the start of a run, and <code>_calc..., called in every
+// evaluation.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "runtime/core/call_flag.hpp"
+#include "runtime/core/global_system.hpp"
+#include "runtime/core/param_registry.hpp"
+
+namespace qel {
+
+struct Parameter {
+  ParamType type;  // integer, real or text
+  std::string_view name;
+  std::string_view title;
+  std::string_view unit;
+  std::string_view defaultText;  // an expression over the global parameters, unless it is a text
+};
+
+struct ComponentType {
+  const char* code;
+  std::span<const Parameter> parameters = {};  // in the order of the registry
+};
+
+struct Instance {
+  ComponentType type = {""};
+  int number = 0;               // counted for each type, from 1
+  std::string_view alias = {};  // what follows the '@' in the names of its variables
+
+  constexpr bool operator==(const Instance& other) const {
+    return std::string_view(type.code) == other.type.code && number == other.number;
+  }
+};
+
+// The block that holds a unit's inputs.
+constexpr Instance unitInterface{{"expseu"}, 1, "expseu_"};
+
+// An instance with its slices of the registry's values. They are live: a host may change them between steps, and they
+// stay in the host's units.
+struct BoundInstance : Instance {
+  std::span<const double> reals;
+  std::span<const int> integers;
+  std::span<const std::string> texts;
+};
+
+// The base of a type's class, which adds an accessor for each parameter and its store:
+//   double ratio() const { return Real("ratio"); }
+// Names are looked up by the compiler. The types of a family can share one class if they keep the positions of the
+// parameters within each kind; one that lacks the last of a kind must not be asked for it.
+template <const auto& parameters>
+class Component : public BoundInstance {
+ public:
+  explicit Component(const BoundInstance& instance) : BoundInstance(instance) {}
+
+ protected:
+  template <ParamType kind>
+  struct Position {
+    consteval Position(const char* name) {
+      for (const Parameter* parameter = parameters; parameter->name != name || parameter->type != kind; ++parameter) {
+        if (parameter->type == kind) ++index;
+      }
+    }
+    std::size_t index = 0;
+  };
+
+  double Real(Position<ParamType::real> position) const { return reals[position.index]; }
+  int Integer(Position<ParamType::integer> position) const { return integers[position.index]; }
+  const std::string& Text(Position<ParamType::text> position) const { return texts[position.index]; }
+};
+
+// What a component's calculation knows of the evaluation that it is part of.
+struct Evaluation {
+  GlobalSystem& system;
+  CallFlag flag;
+  double time;
+
+  // Only then may a component change the modes in its store, warn, or end the run for a passing condition.
+  bool IsFree() const { return flag == CallFlag::free; }
+  DiscontinuityState& discontinuity() const { return system.discontinuity; }
+};
+
+}  // namespace qel

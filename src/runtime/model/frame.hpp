@@ -1,0 +1,195 @@
+// The frame of one evaluation: all that happens around a model's own equations, written once.
+//
+// A model's network derives from Network, holds its components as members, and has three bodies:
+//
+//   void Initialize(GlobalSystem& system);                   // every component's _init, in order
+//   template <class Frame> void Evaluate(Frame& frame);      // the whole network
+//   void Recompute(PartialFrame& frame, int changedState);   // what depends on that state
+//
+// The last two are made of frame.Assign, for a connection or an inline equation, and frame.Block, for a call of a
+// component. The states and inputs are in their variables beforehand, and the outputs are taken from theirs afterwards.
+#pragma once
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "runtime/core/state_status.hpp"
+#include "runtime/model/model.hpp"
+
+namespace qel {
+
+class Network {
+ public:
+  explicit Network(Model& model) : v(model.variables()), model_(model) {}
+
+ protected:
+  BoundInstance Bind(const Instance& instance) const { return model_.Bind(instance); }
+
+  const std::span<double> v;  // the variables
+
+ private:
+  const Model& model_;
+};
+
+// Assignments and blocks with nothing around them.
+class PartialFrame : public Evaluation {
+ public:
+  PartialFrame(const Evaluation& evaluation, std::span<double> derivatives, std::span<double> variables)
+      : Evaluation(evaluation), derivatives(derivatives), variables_(variables) {}
+
+  void Assign(int variable, double value) { variables_[variable] = value; }
+
+  template <class Call>
+  void Block(const Instance&, Call call) {
+    call();
+  }
+
+  const std::span<double> derivatives;
+
+ protected:
+  const std::span<double> variables_;
+};
+
+// After each block, takes up what the component has reported.
+class CheckingFrame : public PartialFrame {
+ public:
+  using PartialFrame::PartialFrame;
+
+  template <class Call>
+  void Block(const Instance& instance, Call call) {
+    call();
+    if (discontinuity().HasReport()) [[unlikely]] {
+      flag = TakeReport(discontinuity(), flags_, instance);
+    }
+  }
+
+  CallFlag result() const { return flags_.merged; }
+
+ private:
+  // Gives the flag for the next block.
+  static CallFlag TakeReport(DiscontinuityState& state, DiscontinuityState::EvaluationFlags& flags,
+                             const Instance& instance);
+
+  DiscontinuityState::EvaluationFlags flags_{flag};
+};
+
+// Moves the variable that the linearisation has chosen, as soon as a statement has given it its value.
+class PerturbingFrame : public PartialFrame {
+ public:
+  using PartialFrame::PartialFrame;
+
+  void Assign(int variable, double value) {
+    variables_[variable] = value;
+    Perturb();
+  }
+
+  template <class Call>
+  void Block(const Instance&, Call call) {
+    call();
+    Perturb();
+  }
+
+  CallFlag result() const { return perturbed_ ? CallFlag::locked : CallFlag::perturbation; }
+
+ private:
+  void Perturb();
+
+  bool perturbed_ = false;
+};
+
+// Tells the discontinuity state about a new evaluation, and gives the time at which the components are to see it.
+inline double BeginEvaluation(GlobalSystem& system, double time, CallFlag flag) {
+  DiscontinuityState& discontinuity = system.discontinuity;
+  discontinuity.TakePanicStepRequest();
+  if (system.runFlags.isstabrun()) [[unlikely]] {
+    time = system.options.stabilisedTime;
+  } else if (flag == CallFlag::recording) {
+    discontinuity.messages.SetDisconMessageTime(time);
+  }
+  discontinuity.SetDisconTime(time);
+  discontinuity.SetDisconModeAndStatus(flag);
+  return system.runFlags.holdinputs() ? system.context.settings.GetStartTime() : time;
+}
+
+// The tables are a template argument so that the copies of states, inputs and outputs compile to plain moves.
+template <class Circuit, const ModelDefinition& tables>
+class FramedModel final : public Model {
+ public:
+  FramedModel() : Model(tables) { ModelResetStores(); }
+
+  void ModelInitSubmodels(GlobalSystem& system) override { network_->Initialize(system); }
+  void ModelResetStores() override { network_.emplace(*this); }
+
+  void ModelCalc(GlobalSystem& system, std::span<double> derivatives, std::span<double> states, double time,
+                 CallFlag& flag) override {
+    const Evaluation evaluation{system, flag, BeginEvaluation(system, time, flag)};
+    flag = flag == CallFlag::perturbation ? Evaluate<PerturbingFrame>(evaluation, derivatives, states)
+                                          : Evaluate<CheckingFrame>(evaluation, derivatives, states);
+
+    // A component may have moved a state, as an end stop does.
+    if (flag == CallFlag::free) {
+      ForEach<tables.states.size()>([&](std::size_t i) {
+        system.context.changes.UpdateIfChanged(states[i], variables()[tables.states[i].variable]);
+      });
+    }
+    MaskDisabledStateDerivatives(system, derivatives.first(tables.states.size()));
+    system.statistics.CountFunctionEvaluation(system);
+    system.firstEvaluation = false;
+  }
+
+  // The components see the discontinuity mode that the last ModelCalc left, and their stores are not restored.
+  void ModelPartialCalc(GlobalSystem& system, std::span<double> derivatives, std::span<double> states, double time,
+                        int changedState) override {
+    system.discontinuity.SetDisconTime(time);
+    if (system.runFlags.holdinputs()) time = system.context.settings.GetStartTime();
+    if (tables.states.empty()) derivatives[0] = 0;
+
+    if (changedState >= 0 && changedState < std::ssize(tables.states)) {
+      SaveVariablesAsPrevious(system);
+      PartialFrame frame({system, CallFlag::locked, time}, derivatives, variables());
+      frame.Assign(tables.states[changedState].variable, states[changedState]);
+      network_->Recompute(frame, changedState);
+      std::ranges::copy(system.previousVariables, variables().begin());
+    }
+    system.statistics.CountFunctionEvaluation(system);
+  }
+
+ private:
+  static_assert(std::ranges::all_of(tables.variables, [](const Variable& variable) {
+    return &tables.variables[variable.index] == &variable;
+  }));
+
+  template <std::size_t count, class Action>
+  static void ForEach(Action action) {
+    [&]<std::size_t... i>(std::index_sequence<i...>) { (action(i), ...); }
+    (std::make_index_sequence<count>());
+  }
+
+  template <class Frame>
+  CallFlag Evaluate(const Evaluation& evaluation, std::span<double> derivatives, std::span<const double> states) {
+    static constexpr Instance cosimulation{{"_Cosimulation"}, 1};
+    GlobalSystem& system = evaluation.system;
+    const std::span<double> v = variables();
+    Frame frame(evaluation, derivatives, v);
+
+    if (tables.states.empty()) derivatives[0] = 0;
+    ForEach<tables.states.size()>([&](std::size_t i) { v[tables.states[i].variable] = states[i]; });
+    ForEach<tables.inputs.size()>([&](std::size_t i) { frame.Assign(tables.inputs[i].variable, system.inputs[i]); });
+    frame.Block(cosimulation,
+                [&] { system.discontinuity.CheckStepEndDiscon(system.targetTime, system.runFlags.isstabrun()); });
+    network_->Evaluate(frame);
+    ForEach<tables.outputs.size()>([&](std::size_t i) { system.outputs[i] = v[tables.outputs[i].variable]; });
+    return frame.result();
+  }
+
+  std::optional<Circuit> network_;
+};
+
+template <class Circuit, const ModelDefinition& tables>
+std::unique_ptr<Model> MakeModel() {
+  return std::make_unique<FramedModel<Circuit, tables>>();
+}
+
+}  // namespace qel

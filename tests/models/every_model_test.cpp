@@ -1,0 +1,43 @@
+// What must hold for any model, whichever this program is linked with.
+
+#include "tests/runtime/model/model_fixture.hpp"
+
+namespace qel {
+namespace {
+
+// A point away from zero, where every connection carries something.
+struct RunningModel : testing::Test, TestModel {
+  RunningModel() : TestModel(UnitDefinition()) {
+    for (std::size_t i = 0; i < system->inputs.size(); ++i) system->inputs[i] = 1e-5 * (i + 1) * (i + 1);
+    for (std::size_t i = 0; i < model->definition().states.size(); ++i) system->states[i] = 1e-3 * (i + 1);
+    Evaluate(CallFlag::free);
+  }
+};
+
+TEST_F(RunningModel, PartialRecalculationEqualsAFullOneAndLeavesTheVariables) {
+  for (int changed = 0; changed < system->explicitStateCount; ++changed) {
+    Evaluate(CallFlag::locked);
+    const std::vector<double> before(system->variables.begin(), system->variables.end());
+    std::vector<double> states = system->states;
+    states[changed] += 1e-4;
+
+    std::vector<double> partial = system->derivatives;
+    model->ModelPartialCalc(*system, partial, states, 0, changed);
+    EXPECT_THAT(system->variables, testing::ElementsAreArray(before));
+
+    std::vector<double> full(partial.size());
+    CallFlag flag = CallFlag::locked;
+    model->ModelCalc(*system, full, states, 0, flag);
+    EXPECT_EQ(partial, full) << "state " << changed;
+  }
+}
+
+// A statement that reads a variable before the statement that writes it would lag by one evaluation.
+TEST_F(RunningModel, OneEvaluationSettlesEveryVariable) {
+  const std::vector<double> first(system->variables.begin(), system->variables.end());
+  Evaluate(CallFlag::free);
+  EXPECT_THAT(system->variables, testing::Pointwise(testing::DoubleEq(), first));
+}
+
+}  // namespace
+}  // namespace qel

@@ -1,0 +1,263 @@
+#include "runtime/model/frame.hpp"
+
+#include <cmath>
+
+#include "runtime/core/global_params.hpp"
+#include "runtime/core/limits.hpp"
+#include "runtime/model/parameter_check.hpp"
+#include "tests/runtime/model/model_fixture.hpp"
+
+namespace qel {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+// level' = min(gain · inflow, capacity), and the level cannot go below the floor. A timer goes off at `alarm`.
+constexpr Parameter valveParameters[] = {
+    {ParamType::real, "gain", "gain", "", "2 * scale"},
+    {ParamType::integer, "fault", "flag that the valve raises", "", "0"},
+    {ParamType::real, "capacity", "capacity", "m**3/s", "10"},
+};
+constexpr Parameter timerParameters[] = {{ParamType::real, "alarm", "alarm time", "s", "100"}};
+
+constexpr Instance timer{{"TIMER", timerParameters}, 1, "timer"};
+constexpr Instance valve{{"VALVE", valveParameters}, 3, "valve"};
+constexpr Instance instances[] = {timer, valve};
+constexpr ParameterValue parameterValues[] = {{timer, "alarm", "5"}};
+constexpr GlobalParameter globalParameters[] = {{"scale", "1.5"}};
+enum Entry : int { alarmEntry, gainEntry, faultEntry, capacityEntry, floorEntry, levelEntry };
+
+enum VariableIndex : int { inflow, demand, level, floorLevel, seenTime };
+constexpr Variable variables[] = {
+    {inflow, unitInterface, "inflow", "inflow", "", 7},
+    {demand, valve, "q", "demanded flow", "m**3/s", 8},
+    {level, valve, "h", "level", "m", 9},
+    {floorLevel, valve, "floor", "lowest level", "m", 10},
+    Hidden(seenTime, 11, false),
+};
+constexpr PresetVariable fixedVariables[] = {{floorLevel, "-1"}};
+constexpr PresetVariable states[] = {{level, "0.25"}};
+constexpr Port inputs[] = {{"inflow", inflow}};
+constexpr Port outputs[] = {{"demand", demand}};
+
+struct Timer : Component<timerParameters> {
+  using Component::Component;
+  double alarm() const { return Real("alarm"); }
+};
+
+struct Valve : Component<valveParameters> {
+  using Component::Component;
+  double gain() const { return Real("gain"); }
+  double capacity() const { return Real("capacity"); }
+  int fault() const { return Integer("fault"); }
+  int branch = 0;
+};
+
+class Tank : public Network {
+ public:
+  using Network::Network;
+
+  void Initialize(GlobalSystem&) {
+    ParameterCheck check(valve_);
+    check.FailIf(valve_.capacity() <= 0, "capacity is %g\n", valve_.capacity());
+    check.RequireRange(valve_.fault(), -1, 9, "fault");
+    check.Conclude();
+  }
+
+  template <class Frame>
+  void Evaluate(Frame& frame) {
+    frame.Assign(seenTime, frame.time);
+    frame.Block(timer, [&] { frame.discontinuity().ReportTimeDiscon(timer_.alarm()); });
+    frame.Assign(demand, valve_.gain() * v[inflow]);
+    frame.Block(valve, [&] {
+      frame.derivatives[0] = LockedMin(frame.discontinuity(), v[demand], valve_.capacity(), valve_.branch);
+      v[level] = std::fmax(v[level], v[floorLevel]);
+      if (valve_.fault() > 0) frame.discontinuity().SetSubmodelDisconFlag(CallFlag{valve_.fault()});
+      if (valve_.fault() < 0) frame.discontinuity().RequestPanicStepReduction();
+    });
+  }
+
+  void Recompute(PartialFrame& frame, int) { Evaluate(frame); }
+
+ private:
+  Timer timer_{Bind(timer)};
+  Valve valve_{Bind(valve)};
+};
+
+constexpr ModelDefinition tank{.name = "Tank",
+                               .instances = instances,
+                               .parameterValues = parameterValues,
+                               .globalParameters = globalParameters,
+                               .variables = variables,
+                               .fixedVariables = fixedVariables,
+                               .states = states,
+                               .inputs = inputs,
+                               .outputs = outputs,
+                               .make = MakeModel<Tank, tank>};
+
+struct FrameTest : testing::Test, TestModel {
+  FrameTest() : TestModel(tank) { system->discontinuity.BeginDisconStep(0, 100); }
+
+  std::string LastMessage() const { return FormatDisconMessage(system->discontinuity.messages.recorded().back()); }
+};
+
+TEST_F(FrameTest, TheTablesGiveTheRegistryAndTheVariableStrings) {
+  EXPECT_THAT(model->parameters().reals(), ElementsAre(5, 3, 10));
+  EXPECT_EQ(system->variables[floorLevel], -1);
+  EXPECT_THAT(system->states, ElementsAre(0.25));
+  EXPECT_THAT(system->fixedVariables, ElementsAre(floorLevel));
+
+  const std::vector<std::string> info = model->GetVariableInfoTable();
+  EXPECT_EQ(info[inflow], "1 expseu instance 1 inflow Param_Id=7 Data_Path=inflow@expseu_");
+  EXPECT_EQ(info[level], "1 VALVE instance 3 level [m] Param_Id=9 Data_Path=h@valve");
+  EXPECT_EQ(info[seenTime], "0 HIDDEN Param_Id=11");
+}
+
+TEST_F(FrameTest, AStartOfRunKeepsTheHostsValuesAndFollowsItsGlobalParameters) {
+  model->parameters().SetRealParam(levelEntry, 4);
+  model->parameters().MarkParamSet(levelEntry);
+  model->parameters().SetRealParam(capacityEntry, 99);
+  ChangeOrAddRealGlobalParamValue(*system, "scale", 4, false);
+  StartRun();
+  EXPECT_THAT(model->parameters().reals(), ElementsAre(5, 8, 10));
+  EXPECT_THAT(system->states, ElementsAre(4));
+
+  system.reset();
+  double initialLevel = 0;
+  model->parameters().GetRealParam(levelEntry, initialLevel);
+  EXPECT_EQ(initialLevel, 4) << "an initial value outlives the system";
+}
+
+TEST_F(FrameTest, EveryFailedCheckIsPrintedBeforeTheRunEnds) {
+  model->parameters().SetRealParam(capacityEntry, -2);
+  model->parameters().SetIntParam(faultEntry, 12);
+  EXPECT_THROW(model->ModelInitSubmodels(*system), FatalExit);
+  EXPECT_EQ(printed.errors,
+            "capacity is -2\n\nfault must be in range [-1..9].\n"
+            "\nFatal error in VALVE instance 3.\nTerminating the program.\n");
+}
+
+TEST_F(FrameTest, ALockedBranchHoldsUntilAFreeEvaluation) {
+  system->inputs[0] = 1;
+  EXPECT_EQ(Evaluate(CallFlag::free), CallFlag::free);
+  EXPECT_EQ(Evaluate(CallFlag::recording, 1), CallFlag::recording);
+
+  system->inputs[0] = 4;
+  EXPECT_EQ(Evaluate(CallFlag::locked, 1), CallFlag::locked);
+  EXPECT_EQ(Evaluate(CallFlag::recording, 1), CallFlag::discontinuity);
+  EXPECT_EQ(system->derivatives[0], 12);
+  EXPECT_EQ(LastMessage(), "VALVE instance 3 discontinuity at ");
+
+  Evaluate(CallFlag::free, 1);
+  EXPECT_EQ(system->derivatives[0], 10);
+  EXPECT_EQ(Evaluate(CallFlag::recording, 2), CallFlag::recording);
+}
+
+TEST_F(FrameTest, TheEarliestKnownTimeEndsTheStep) {
+  DiscontinuityState& discontinuity = system->discontinuity;
+  system->targetTime = 7;
+  EXPECT_EQ(Evaluate(CallFlag::recording, 4), CallFlag::recording);
+  EXPECT_EQ(discontinuity.GetNextTimeEvent(), 5);
+
+  system->inputs[0] = 4;  // a change of branch at an unknown time does not displace it
+  EXPECT_EQ(Evaluate(CallFlag::recording, 8), CallFlag::timedDiscontinuity);
+  EXPECT_EQ(discontinuity.GetTimeDiscon(), 5);
+
+  system->inputs[0] = 0;
+  system->targetTime = 3;
+  discontinuity.SetStepEndIsDiscon(false);
+  EXPECT_EQ(Evaluate(CallFlag::recording, 8), CallFlag::timedSmoothDiscontinuity);
+  EXPECT_EQ(discontinuity.GetTimeSmoothDiscon(), 3);
+
+  discontinuity.SetParamChangeDiscon();
+  EXPECT_EQ(Evaluate(CallFlag::recording, 8), CallFlag::timedDiscontinuity);
+  EXPECT_EQ(discontinuity.GetTimeDiscon(), std::nextafter(0.0, 1.0));
+  EXPECT_EQ(LastMessage(), "User triggered discontinuity at ");
+}
+
+TEST_F(FrameTest, AComponentsOwnFlagIsMergedOrRefused) {
+  const auto outcomeOf = [&](int fault) {
+    model->parameters().SetIntParam(faultEntry, fault);
+    return Evaluate(CallFlag::recording, 1);
+  };
+  EXPECT_EQ(outcomeOf(5), CallFlag::componentDiscontinuity);
+  EXPECT_EQ(outcomeOf(7), CallFlag::recording);
+
+  EXPECT_EQ(outcomeOf(-1), CallFlag::recording);
+  EXPECT_EQ(LastMessage(), "VALVE instance 3 request for panic step reduction at ");
+  outcomeOf(-1);
+  EXPECT_TRUE(system->discontinuity.TakePanicStepRequest());
+  EXPECT_EQ(system->discontinuity.GetPanicRequestCount(), 1) << "both requests came at one time";
+
+  EXPECT_THROW(outcomeOf(9), FatalExit);
+  EXPECT_THAT(printed.errors, HasSubstr("incorrect value 9\nOld value was 2\n"));
+}
+
+TEST_F(FrameTest, APerturbationMovesItsVariableOnceAndAfterItsAssignment) {
+  system->inputs[0] = 1;
+  EXPECT_EQ(Evaluate(CallFlag::perturbation), CallFlag::perturbation);
+
+  context.perturbation = {.variable = demand, .amount = 0.5};
+  system->variables[demand] = unsetVariable;
+  EXPECT_EQ(Evaluate(CallFlag::perturbation), CallFlag::locked);
+  EXPECT_EQ(system->outputs[0], 3.5);
+  EXPECT_EQ(system->derivatives[0], 3.5);
+}
+
+TEST_F(FrameTest, OnlyAFreeEvaluationMovesAState) {
+  system->states[0] = -3;
+  Evaluate(CallFlag::locked);
+  EXPECT_EQ(system->states[0], -3);
+  EXPECT_FALSE(context.changes.GetChangedFlag());
+  Evaluate(CallFlag::free);
+  EXPECT_EQ(system->states[0], -1);
+  EXPECT_TRUE(context.changes.GetChangedFlag());
+}
+
+TEST_F(FrameTest, TheKindOfRunDecidesTheTimeAndTheStartingStates) {
+  context.settings.SetStartTime(2);
+  system->options.stabilisedTime = 3;
+  for (const auto& [runType, seen] : {std::pair<int, double>{RunType::dynamic, 9},
+                                      {RunType::dynamic | RunType::holdInputs, 2},
+                                      {RunType::stabilizing, 3}}) {
+    StartRun(runType);
+    Evaluate(CallFlag::free, 9);
+    EXPECT_EQ(system->variables[seenTime], seen);
+  }
+
+  system->variables[level] = 6;
+  StartRun(RunType::dynamic | RunType::continuation);
+  EXPECT_EQ(system->states[0], 6);
+}
+
+TEST_F(FrameTest, ADisabledStateStandsStillAndStoresAreResetAfterTheRun) {
+  system->inputs[0] = 4;
+  EnableState(*system, system->states.data(), false);
+  Evaluate(CallFlag::free);
+  EXPECT_EQ(system->derivatives[0], 0);
+
+  EnableState(*system, system->states.data(), true);
+  model->ModelResetStores();
+  Evaluate(CallFlag::locked);
+  EXPECT_EQ(system->derivatives[0], 12) << "the valve has forgotten that it was at its capacity";
+}
+
+TEST_F(FrameTest, TwoContextsDoNotTouchEachOther) {
+  {
+    TestModel other(tank);
+    other.model->parameters().SetRealParam(gainEntry, 100);
+    other.context.settings.SetStartTime(42);
+    other.system->inputs[0] = 1;
+    other.Evaluate(CallFlag::free);
+    EXPECT_EQ(other.system->derivatives[0], 10);
+  }
+  system->inputs[0] = 1;
+  EXPECT_EQ(Evaluate(CallFlag::recording, 1), CallFlag::recording);
+  EXPECT_EQ(system->derivatives[0], 3);
+  EXPECT_EQ(context.settings.GetStartTime(), 0);
+  EXPECT_EQ(system->statistics.functionEvaluations, 1U);
+}
+
+}  // namespace
+}  // namespace qel
