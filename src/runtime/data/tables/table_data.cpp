@@ -11,9 +11,6 @@
 namespace qel {
 namespace {
 
-// The interpolation routines index a table with 32-bit integers.
-constexpr int mostPoints = std::numeric_limits<int>::max();
-
 std::optional<double> ReadNumber(std::FILE* stream) {
   double number = 0;
   return ReadRealsAndInts(stream, std::span(&number, 1), {}) ? std::optional(number) : std::nullopt;
@@ -43,14 +40,6 @@ bool RequireContent(const TableFile& file, TableFormat format) {
          CheckTableFormat(file.name, format, file.header.format);
 }
 
-// Counts stay reals until they are known to fit.
-bool RequireRoom(double total, const TableFile& file) {
-  if (total <= mostPoints) return true;
-  MessageFprintf(stderr, "The total number of points (more than %d) in '%s' will reach machine limits.\n", mostPoints,
-                 file.name.c_str());
-  return false;
-}
-
 // Reads how many curves or points follow, when the table has `held` of them already.
 std::optional<int> ReadCount(const TableFile& file, std::size_t held, auto reportNotPositive) {
   const auto count = ReadNumber(file.stream);
@@ -59,7 +48,7 @@ std::optional<int> ReadCount(const TableFile& file, std::size_t held, auto repor
     reportNotPositive();
     return std::nullopt;
   }
-  if (!RequireRoom(static_cast<double>(held) + std::trunc(*count), file)) return std::nullopt;
+  if (!CheckNumberCount(static_cast<double>(held) + std::trunc(*count), file.name)) return std::nullopt;
   return static_cast<int>(*count);
 }
 
@@ -126,7 +115,7 @@ std::optional<GridShape> ReadGridShape(const TableFile& file, int axisCount) {
       MessageFprintf(stderr, "The number of points for axis %zu is negative.\n", shape.sizes.size() + 1);
       return std::nullopt;
     }
-    if (!RequireRoom(shape.valueCount * size, file)) return std::nullopt;
+    if (!CheckNumberCount(shape.valueCount * size, file.name)) return std::nullopt;
     shape.sizes.push_back(static_cast<int>(size));
     shape.valueCount *= shape.sizes.back();
   }
@@ -153,7 +142,15 @@ std::vector<double> ParseRow(std::string line, std::string_view separators) {
 
 }  // namespace
 
-bool ReadTableNumbers(std::FILE* stream, std::int64_t count, std::vector<double>& numbers) {
+bool CheckNumberCount(double count, const std::string& name) {
+  constexpr int limit = std::numeric_limits<int>::max();
+  if (count <= limit) return true;
+  MessageFprintf(stderr, "The total number of points (more than %d) in '%s' will reach machine limits.\n", limit,
+                 name.c_str());
+  return false;
+}
+
+bool ReadTableNumbers(std::FILE* stream, int count, std::vector<double>& numbers) {
   for (; count > 0; --count) {
     const auto number = ReadNumber(stream);
     if (!number) return false;

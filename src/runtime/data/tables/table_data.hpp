@@ -3,7 +3,6 @@
 // nothing.
 #pragma once
 
-#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -15,8 +14,12 @@
 
 namespace qel {
 
+// Whether 32-bit integers can index that many numbers of the named file; if not, says so. The count is a real so that
+// no sum or product of announced sizes overflows on the way here.
+bool CheckNumberCount(double count, const std::string& name);
+
 // Appends that many numbers; false if they are not all there.
-bool ReadTableNumbers(std::FILE* stream, std::int64_t count, std::vector<double>& numbers);
+bool ReadTableNumbers(std::FILE* stream, int count, std::vector<double>& numbers);
 
 // A file whose header has been read.
 struct TableFile {

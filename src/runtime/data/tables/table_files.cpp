@@ -17,7 +17,7 @@ bool StartsLikeResponseSurface(std::FILE* stream) {
   std::rewind(stream);
   for (int count = 0; count < linesSearched; ++count) {
     const auto line = ReadWholeLine(stream);
-    if (line && line->find("Type of RSM:") != std::string::npos) return true;
+    if (line && line->find(responseSurfaceMark) != std::string::npos) return true;
   }
   return false;
 }

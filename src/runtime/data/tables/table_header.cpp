@@ -25,21 +25,6 @@ std::optional<int> LeadingInteger(std::string_view text) {
   return scanned ? std::optional(scanned->value) : std::nullopt;
 }
 
-struct Assignment {
-  std::string_view key;
-  std::string_view value;
-};
-
-// "key = value", each of them one word. Whatever follows the value is a comment.
-std::optional<Assignment> ParseAssignment(std::string_view line) {
-  const std::size_t equals = line.find('=');
-  if (equals == std::string_view::npos) return std::nullopt;
-  const auto left = SplitWords(line.substr(0, equals));
-  const auto right = SplitWords(line.substr(equals + 1));
-  if (left.size() != 1 || right.empty()) return std::nullopt;
-  return Assignment{left.front(), right.front()};
-}
-
 // The number in a key such as "axis2_unit".
 std::optional<int> AxisNumber(std::string_view key, std::string_view suffix) {
   constexpr std::string_view prefix = "axis";
@@ -118,6 +103,15 @@ class HeaderParser {
 };
 
 }  // namespace
+
+std::optional<Assignment> ParseAssignment(std::string_view line) {
+  const std::size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return std::nullopt;
+  const auto left = SplitWords(line.substr(0, equals));
+  const auto right = SplitWords(line.substr(equals + 1));
+  if (left.size() != 1 || right.empty()) return std::nullopt;
+  return Assignment{left.front(), right.front()};
+}
 
 std::optional<TableHeader> ReadTableHeader(std::FILE* stream) {
   HeaderParser parser;

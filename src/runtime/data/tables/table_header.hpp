@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <string_view>
 
 #include "runtime/data/tables/table_format.hpp"
 #include "runtime/data/tables/tables.hpp"
@@ -24,5 +25,13 @@ struct TableHeader {
 
 // Leaves the stream at the first character of the data, if there is any. A faulty header gives a message and nothing.
 std::optional<TableHeader> ReadTableHeader(std::FILE* stream);
+
+struct Assignment {
+  std::string_view key;
+  std::string_view value;
+};
+
+// "key = value", each of them one word. Whatever follows the value is a comment.
+std::optional<Assignment> ParseAssignment(std::string_view line);
 
 }  // namespace qel
