@@ -51,8 +51,6 @@ RealArray RealLinspace(double first, double last, int count) {
   return points;
 }
 
-int TruncateToInteger(double x) { return std::abs(x) < 0x1p31 ? static_cast<int>(x) : INT_MIN; }
-
 int floorToInteger(double x) { return TruncateToInteger(std::floor(x)); }
 
 RealArray RealFromIntegerArray(IntegerArray a) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "corvath/support/arrays/array.hpp"
+#include "corvath/support/text/convert.hpp"
 
 namespace corvath {
 
@@ -12,8 +13,7 @@ IntegerArray IntegerRange(int start, int stop, int stride);
 // `count` points, of which the last is exactly `last`.
 RealArray RealLinspace(double first, double last, int count);
 
-// Both give the most negative Integer for NaN and for what lies beyond 32 bits.
-int TruncateToInteger(double x);
+// Like TruncateToInteger, it gives the most negative Integer for NaN and for what lies beyond 32 bits.
 int floorToInteger(double x);
 
 // The results share the argument's sizes. Reals are rounded down.

@@ -63,7 +63,7 @@ void ForEachElement(Shape shape, Mat4Layout layout, std::invocable<std::size_t, 
 template <class To, class From>
 To Convert(From value) {
   if constexpr (std::integral<To> && std::floating_point<From>) {
-    return static_cast<To>(TruncateToInt32(value));
+    return static_cast<To>(TruncateToInteger(value));
   } else {
     return static_cast<To>(value);
   }

@@ -112,6 +112,10 @@ char* NewSimpleString(std::string_view text) {
   return copy;
 }
 
+char* NewSimpleStringIfRoom(std::string_view text) {
+  return HasRoomForString(text.size()) ? NewSimpleString(text) : nullptr;
+}
+
 const char* copyStringToNon(const char* text) {
   const StorageStacks* const stacks = getThreadRuntimeData().storage;
   if (!stacks || !stacks->simplestring.Holds(text)) return text;

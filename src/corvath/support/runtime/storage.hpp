@@ -30,8 +30,9 @@ char* allocSimpleString(std::size_t length);
 char* ModelicaAllocateString(std::size_t length);
 char* ModelicaAllocateStringWithErrorReturn(std::size_t length);
 
-// A terminated copy in the simple-string area.
+// A terminated copy in the simple-string area, in the same two forms.
 char* NewSimpleString(std::string_view text);
+char* NewSimpleStringIfRoom(std::string_view text);
 
 // The text itself, or a lasting copy if it lies in the thread's simple-string area.
 const char* copyStringToNon(const char* text);

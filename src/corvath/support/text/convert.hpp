@@ -16,7 +16,7 @@ std::int32_t atoiC(std::string_view text);
 inline std::int32_t atolC(std::string_view text) { return atoiC(text); }
 
 // Truncates toward zero. NaN and values beyond 32 bits give the smallest integer.
-constexpr std::int32_t TruncateToInt32(double value) {
+constexpr std::int32_t TruncateToInteger(double value) {
   return value > INT32_MIN && value < INT32_MAX + 1.0 ? static_cast<std::int32_t>(value) : INT32_MIN;
 }
 
