@@ -7,6 +7,7 @@
 #include "corvath/fmi/co_simulation.hpp"
 #include "corvath/fmi/model_call.hpp"
 #include "corvath/fmi/model_exchange.hpp"
+#include "corvath/fmi/result_generation.hpp"
 #include "corvath/fmi/termination.hpp"
 
 namespace corvath {
@@ -46,7 +47,10 @@ class DrivenInstance final : public DrivenModel {
 
   Outcome HandleEvent(double time) override {
     MoveTime(instance_, time);
-    return eventUpdate(instance_);
+    TakeResultSample(instance_, Sampling::forced);
+    const Outcome outcome = eventUpdate(instance_);
+    if (outcome == Outcome::success) TakeResultSample(instance_, Sampling::forced);
+    return outcome;
   }
 
  private:
@@ -83,12 +87,20 @@ fmi2Status doStepEventUpdate(ModelInstance& instance) {
   return fmi2OK;
 }
 
+// A time event or a step event, of which the result file shows both sides.
+fmi2Status SampledEventUpdate(ModelInstance& instance, bool noRollback) {
+  TakeResultSample(instance, Sampling::forced, noRollback);
+  const fmi2Status status = doStepEventUpdate(instance);
+  if (status == fmi2OK) TakeResultSample(instance, Sampling::forced, noRollback);
+  return status;
+}
+
 Outcome RunDriver(ModelInstance& instance, double tout) {
   DrivenInstance driven(instance);
   return instance.cvodeDriver->cvodeIntegrateTo(driven, tout);
 }
 
-fmi2Status IntegrateTo(ModelInstance& instance, double tout) {
+fmi2Status IntegrateTo(ModelInstance& instance, double tout, bool noRollback) {
   if (const Outcome outcome = RunDriver(instance, tout); outcome != Outcome::success) {
     if (outcome == Outcome::failure)
       instance.logger.logInstanceMessage(fmi2Error, "fmiDoStep: integration_step failed");
@@ -96,22 +108,22 @@ fmi2Status IntegrateTo(ModelInstance& instance, double tout) {
   }
   MoveTime(instance, tout);
   instance.cvodeDriver->state().inputs.extrapolateInputs(tout, instance.u);
-  return instance.solverIntBlock().stepEventRequested ? doStepEventUpdate(instance) : fmi2OK;
+  return instance.solverIntBlock().stepEventRequested ? SampledEventUpdate(instance, noRollback) : fmi2OK;
 }
 
 // Integrates from time event to time event. One at the very end belongs to this step.
-fmi2Status AdvanceTo(ModelInstance& instance, double end) {
+fmi2Status AdvanceTo(ModelInstance& instance, double end, bool noRollback) {
   for (bool endEventHandled = false;;) {
     const double timeEvent = NextTimeEvent(instance).value_or(std::numeric_limits<double>::infinity());
     if (end <= instance.time && (end != timeEvent || endEventHandled)) return fmi2OK;
 
     fmi2Status status;
     if (timeEvent > instance.time) {
-      status = IntegrateTo(instance, std::min(timeEvent, end));
+      status = IntegrateTo(instance, std::min(timeEvent, end), noRollback);
     } else {
       MoveTime(instance, timeEvent);
       endEventHandled = timeEvent == end;
-      status = doStepEventUpdate(instance);
+      status = SampledEventUpdate(instance, noRollback);
     }
     if (status != fmi2OK) return status;
   }
@@ -155,7 +167,7 @@ std::optional<double> EndWithinStopTime(ModelInstance& instance, double end) {
 }  // namespace
 
 fmi2Status fmiDoStep(ModelInstance& instance, double currentCommunicationPoint, double communicationStepSize,
-                     bool /*noSetFMUStatePriorToCurrentPoint*/) {
+                     bool noSetFMUStatePriorToCurrentPoint) {
   if (CheckStep(instance, currentCommunicationPoint, communicationStepSize) != fmi2OK) return fmi2Warning;
   if (communicationStepSize == 0) return doStepEventUpdate(instance);
   const std::optional<double> end = EndWithinStopTime(instance, currentCommunicationPoint + communicationStepSize);
@@ -164,10 +176,11 @@ fmi2Status fmiDoStep(ModelInstance& instance, double currentCommunicationPoint, 
   fmi2Status status = instance.restartNeeded
                           ? doStepEventUpdate(instance)
                           : EnsureLevel(instance, EvaluationLevel::derivatives, fmiCallNames::doStep);
-  if (status == fmi2OK) status = AdvanceTo(instance, *end);
+  if (status == fmi2OK) status = AdvanceTo(instance, *end, noSetFMUStatePriorToCurrentPoint);
   if (status != fmi2OK) return status;
 
   instance.time = *end;
+  TakeResultSample(instance, Sampling::forced, noSetFMUStatePriorToCurrentPoint);
   // CVODE has run on beyond the end with inputs that were still moving, whereas they stand still from here.
   if (std::exchange(instance.cvodeDriver->state().inputs.extrapolating, false)) instance.restartNeeded = true;
   instance.logger.Trace("%s", fmiCallNames::doStep);

@@ -5,6 +5,7 @@
 #include "corvath/fmi/call_names.hpp"
 #include "corvath/fmi/model_call.hpp"
 #include "corvath/fmi/model_exchange.hpp"
+#include "corvath/fmi/result_generation.hpp"
 #include "corvath/fmi/termination.hpp"
 
 namespace corvath {
@@ -25,6 +26,7 @@ fmi2Status fmiInitialize(ModelInstance& instance) {
         "location.\n");
     return enterErrorState(instance);
   }
+  resultSetup(instance);
   return fmi2OK;
 }
 

@@ -5,6 +5,7 @@
 #include "corvath/fmi/call_names.hpp"
 #include "corvath/fmi/initialization.hpp"
 #include "corvath/fmi/model_call.hpp"
+#include "corvath/fmi/result_generation.hpp"
 #include "corvath/fmi/termination.hpp"
 
 namespace corvath {
@@ -102,8 +103,9 @@ fmi2Status fmiGetEventIndicators(ModelInstance& instance, std::span<double> indi
   return Deliver(instance, {name, "ni"}, instance.z, indicators, EvaluationLevel::eventIndicators);
 }
 
-fmi2Status fmiCompletedIntegratorStep(ModelInstance& instance, bool /*noSetFMUStatePriorToCurrentPoint*/,
+fmi2Status fmiCompletedIntegratorStep(ModelInstance& instance, bool noSetFMUStatePriorToCurrentPoint,
                                       fmi2Boolean& enterEventMode, fmi2Boolean& terminateSimulation) {
+  TakeResultSample(instance, Sampling::spaced, noSetFMUStatePriorToCurrentPoint);
   terminateSimulation = instance.terminated;
   enterEventMode = instance.solverIntBlock().stepEventRequested;
   instance.logger.Trace("%s", fmiCallNames::completedIntegratorStep);
@@ -124,6 +126,7 @@ fmi2Status fmiEnterEventMode(ModelInstance& instance) {
 fmi2Status fmiNewDiscreteStates(ModelInstance& instance, fmi2EventInfo& eventInfo) {
   const char* const name = fmiCallNames::newDiscreteStates;
   instance.logger.Trace("%s...", name);
+  if (!instance.isCoSimulation()) TakeResultSample(instance, Sampling::forced);
   // A model without states need not be told that it is in event mode.
   if (instance.mode == modeEventDone || (instance.mode == modeContinuousTime && instance.x.empty())) {
     instance.mode = modeEvent;
@@ -164,6 +167,7 @@ fmi2Status fmiEnterContinuousTimeMode(ModelInstance& instance) {
   instance.logger.Trace("%s...", name);
   if (instance.mode != modeEventDone)
     return instance.logger.Refuse("%s: may only be called when exited event mode", name);
+  TakeResultSample(instance, Sampling::forced);
   instance.mode = modeContinuousTime;
   instance.logger.Trace("%s done", name);
   return fmi2OK;

@@ -13,6 +13,7 @@
 #include "corvath/evaluation/model.hpp"
 #include "corvath/evaluation/model_values.hpp"
 #include "corvath/integrator/cvode_driver.hpp"
+#include "corvath/results/result_generator.hpp"
 #include "fmi/fmi2.hpp"
 
 namespace corvath {
@@ -93,6 +94,10 @@ struct ModelInstance : MasterOwned, InstanceState {
   std::optional<CvodeDriver> cvodeDriver;
   bool integrating = false;        // the driver is running, and must not be released
   bool errorStatePending = false;  // a failure is waiting for it to return
+
+  // The result file, from initialisation to termination. No FMI call asks for it.
+  bool resultGenerationOn = false;
+  std::optional<ResultGenerator> resultGenerator;
 
   std::span<double> evaluatedStates = x;  // CVODE's own while it evaluates a trial point
   std::pmr::vector<double> xPrevious;     // the states before a pass of the event iteration

@@ -4,6 +4,8 @@
 
 #include "corvath/fmi/call_names.hpp"
 #include "corvath/fmi/model_call.hpp"
+#include "corvath/fmi/result_generation.hpp"
+#include "corvath/results/block_profiling.hpp"
 
 namespace corvath {
 namespace {
@@ -26,6 +28,8 @@ void cvodeStatisticsAndFree(ModelInstance& instance) {
 fmi2Status EndRun(ModelInstance& instance) {
   const fmi2Status status = RunTerminalSection(instance);
   cvodeStatisticsAndFree(instance);
+  printBlockProfiling(getBlockProfiles(instance.instanceData), instance.logger);
+  resultTeardown(instance);
   terminalReset(instance.instanceData);
   instance.mode = modeTerminated;
   return status;
