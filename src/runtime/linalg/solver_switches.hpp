@@ -1,7 +1,9 @@
-// Two switches that the solvers share, kept in a slot of the runtime context, and their sign transfer.
+// Two switches that the solvers share, kept in a slot of the runtime context, and their basic arithmetic.
 #pragma once
 
 #include <cmath>
+
+#include "runtime/core/numbers.hpp"
 
 namespace qel {
 
@@ -19,6 +21,9 @@ inline bool IsEquilibrationOn(const SolverSwitches& switches) { return switches.
 inline void SetSolverEvaluating(SolverSwitches& switches) { switches.solverEvaluating = true; }
 inline void ClearSolverEvaluating(SolverSwitches& switches) { switches.solverEvaluating = false; }
 inline bool IsSolverEvaluating(const SolverSwitches& switches) { return switches.solverEvaluating; }
+
+// The unit in which the solvers measure rounding.
+constexpr double MachEps() { return getmacheps(); }
 
 // |a| with the sign of b. Unlike std::copysign, it counts -0 as positive.
 inline double qel_d_sign(double a, double b) { return b >= 0 ? std::abs(a) : -std::abs(a); }

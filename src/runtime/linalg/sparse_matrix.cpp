@@ -4,6 +4,9 @@
 #include <cmath>
 #include <functional>
 
+#include "runtime/core/messages.hpp"
+#include "runtime/core/numbers.hpp"
+
 namespace qel {
 namespace {
 
@@ -152,6 +155,15 @@ void AddSparseColumns(const SparseColumn& v, SparseMatrix& matrix, int column, d
   MergeInto(matrix.columns[column], v, firstRow, [factor](double held, double added) { return held + factor * added; });
 }
 
+void SubtractSparseColumns(const SparseColumn& v, SparseMatrix& matrix, int column, double factor, int firstRow) {
+  SparseColumn& entries = matrix.columns[column];
+  MergeInto(entries, v, firstRow,
+            [factor](double held, double taken) { return DiffBeyondRounding(held, factor * taken); });
+  for (std::size_t i = entries.size(); i-- > 0 && entries.rows[i] >= firstRow;) {
+    if (entries.values[i] == 0) EraseEntry(entries, i);
+  }
+}
+
 void SparseMatrixMultiplyAdd(const SparseMatrix& a, const SparseMatrix& b, SparseMatrix& c) {
   for (int column = 0; column < b.ncols; ++column) {
     const SparseColumn& entries = b.columns[column];
@@ -161,6 +173,16 @@ void SparseMatrixMultiplyAdd(const SparseMatrix& a, const SparseMatrix& b, Spars
         sum += GetSparseMatrixElement(a, row, entries.rows[i]) * entries.values[i];
       }
       SetSparseMatrixElement(c, row, column, sum);
+    }
+  }
+}
+
+void CheckSparseMatrixAgainstArray(const SparseMatrix& matrix, std::span<const double> columnMajor) {
+  for (int c = 0; c < matrix.ncols; ++c) {
+    for (int r = 0; r < matrix.nrows; ++r) {
+      if (GetSparseMatrixElement(matrix, r, c) != columnMajor[matrix.denseIndex(r, c)]) {
+        MessageFprintf(stderr, "diff in the matrix\n");
+      }
     }
   }
 }

@@ -94,10 +94,14 @@ double SwapSparseRowsInColumn(SparseMatrix& matrix, int column, int upper, int l
 // column += factor * v, in the rows from firstRow on. Entries that cancel stay, as zeros.
 void AddSparseColumns(const SparseColumn& v, SparseMatrix& matrix, int column, double factor, int firstRow);
 
+// column -= factor * v, in the rows from firstRow on. Entries that cancel to within rounding are dropped.
+void SubtractSparseColumns(const SparseColumn& v, SparseMatrix& matrix, int column, double factor, int firstRow);
+
 // C += A B, where only B need be sparse.
 void SparseMatrixMultiplyAdd(const SparseMatrix& a, const SparseMatrix& b, SparseMatrix& c);
 
-// A diagnostic.
+// Diagnostics. The first prints a line for each element that differs.
+void CheckSparseMatrixAgainstArray(const SparseMatrix& matrix, std::span<const double> columnMajor);
 bool SparseRowIndicesAscending(const SparseMatrix& matrix);
 
 }  // namespace qel
