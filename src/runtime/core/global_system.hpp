@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "runtime/core/context.hpp"
+#include "runtime/core/diagnostics.hpp"
 #include "runtime/core/disc_log.hpp"
 #include "runtime/core/discontinuity.hpp"
 #include "runtime/core/equations.hpp"
 #include "runtime/core/global_params.hpp"
 #include "runtime/core/named_objects.hpp"
+#include "runtime/core/real_time.hpp"
 #include "runtime/core/run_files.hpp"
 #include "runtime/core/run_flags.hpp"
 #include "runtime/core/run_statistics.hpp"
@@ -96,6 +98,8 @@ struct GlobalSystem : TypedSlots {
   DiscontinuityState discontinuity;
   DiscLogTable discLog;
   RunStatistics statistics;
+  DiagnosticsFiles diagnostics;
+  RealTimeRecord realTime;
   NamedObjectStore namedObjects;
   PropertySlotTable propertySlots;
   std::optional<StateSnapshot> snapshot;
@@ -134,6 +138,16 @@ inline std::optional<int> VariableIndexOfPointer(const GlobalSystem& system, con
 void SaveVariablesAsPrevious(GlobalSystem& system);
 // Whether any variable has changed by more than rounding since then.
 bool VariablesChanged(const GlobalSystem& system);
+
+// Fatal before SetRunType, like the queries of the run flags.
+inline bool isbatchrun(const GlobalSystem& system) {
+  return system.runFlags.Guarded("isbatchrun", GetRunSuffix(system.runFiles).has_value());
+}
+
+// For a variable-step solver, after each step: keeps pace with the wall clock, if that was asked for.
+inline void RealTimeWait(GlobalSystem& system, double time) {
+  system.realTime.RealTimeWait(time, system.context.settings.GetFinalTime());
+}
 
 // Whether this evaluation is for an output time, and the output option is switched on.
 inline bool IsOutputOption(const GlobalSystem& system, int bit) {

@@ -1,7 +1,12 @@
 // The mode of a run that is coupled to a flow solver, and that coupling's request to end the running step early.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
+
+#include "runtime/core/run_files.hpp"
 
 namespace qel {
 
@@ -18,6 +23,11 @@ class RunModeRecord {
   bool IsRunMode2() const { return mode_ == 2; }
   std::pair<int, int> GetRunModeInts() const { return integers_; }
 
+  // Names the coupling's data-path file; false, and no name, if that would be too long.
+  bool SetRunModeDataPath(std::string_view baseName, std::optional<std::string_view> suffix);
+  // In mode 1, a missing name is first made from the run's own.
+  const std::optional<std::string>& GetRunModeDataPath(const RunFileNames& files);
+
   // The stop counts in mode 2 only.
   void SetRunModeStop(double time) {
     stop_ = true;
@@ -29,6 +39,7 @@ class RunModeRecord {
  private:
   int mode_ = 0;
   std::pair<int, int> integers_;
+  std::optional<std::string> dataPath_;
   bool stop_ = false;
   double stopTime_ = 0;
 };

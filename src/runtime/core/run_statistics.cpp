@@ -81,6 +81,11 @@ void PrintRunStatistics(GlobalSystem& system) {
     MessagePrintf("Minimum integration step used      %g\n", statistics.driverMinStep);
   }
   MessagePrintf("Discontinuities processed          %lld\n", Printable(statistics.discontinuities));
+
+  PerfLogStepControl(system);
+  PerfLogDiscontinuities(system);
+  ClosePerfFile(system);
+  if (driverStepped) PrintStepControlReport(system);
   MessagePrintf("\n\n--------------------------------------------------------------\n");
 }
 

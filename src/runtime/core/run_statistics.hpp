@@ -64,7 +64,7 @@ struct RunStatistics {
 
 void ResetRunStatistics(GlobalSystem& system);
 
-// The report on stdout.
+// The report on stdout. It also finishes the performance file.
 void PrintRunStatistics(GlobalSystem& system);
 
 }  // namespace qel
