@@ -14,6 +14,7 @@
 #include "corvath/results/block_profiling.hpp"
 #include "corvath/support/matfile/reader.hpp"
 #include "platform/c_locale.hpp"
+#include "tests/corvath/scripted_model.hpp"
 #include "tests/support/scratch.hpp"
 
 namespace corvath {
@@ -42,7 +43,7 @@ class Results : public testing::Test {
   }
 
   void Instantiate(fmi2Type type, const std::string& name = "plant") {
-    instance = fmiInstantiate(two_masses::TheModel(), "", type, {name.c_str(), "", functions, false});
+    instance = fmiInstantiate(*model, "", type, {name.c_str(), "", functions, false});
     instance->resultGenerationOn = true;
   }
 
@@ -110,6 +111,8 @@ class Results : public testing::Test {
   const fmi2CallbackFunctions functions = {Log, Allocate, std::free, nullptr, this};
   const fs::path home = fs::current_path();
   test::ScratchDirectory scratch;
+  ScriptedModel scripted;
+  const Model* model = &two_masses::TheModel();
   ModelInstance* instance = nullptr;
   std::vector<std::string> log;
 };
@@ -140,6 +143,19 @@ TEST_F(Results, HoldTheTimeOfEveryStepAndOfBothSidesOfAnEvent) {
   EXPECT_EQ(Terminate().size(), 5);
   EXPECT_EQ(fs::file_size(Files().at(0)), 254 + 4 * 5);
   EXPECT_THAT(log, IsEmpty());
+}
+
+TEST_F(Results, HoldBothSidesOfAStateEvent) {
+  scripted.size = {.nx = 1, .nrel = 1};
+  scripted.derivatives = [](auto& context) { context.derivatives[0] = 1; };
+  scripted.auxiliaries = [](auto& context) {
+    context.block.crossingActive[1] = true;
+    std::ranges::fill(context.eventIndicators, context.states[0] - 0.25);
+  };
+  model = &scripted;
+  Start(fmi2CoSimulation);
+  StepTo(1);
+  EXPECT_THAT(Terminate(), ElementsAre(0, 0.25, 0.25, 1));
 }
 
 TEST_F(Results, ModelExchangeStepsAreSpacedButTheEndIsKept) {
