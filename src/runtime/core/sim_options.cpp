@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <span>
 
 #include "platform/c_locale.hpp"
+#include "runtime/core/line_io.hpp"
 #include "runtime/core/numbers.hpp"
 
 namespace qel {
@@ -137,7 +137,7 @@ bool SimOptionsFromStrings(SimOptions& options, const SimOptionStrings& strings)
 }
 
 bool ReadSimFile(SimOptions& options, const std::string& fileName, std::string& message) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName.c_str(), "rb"), std::fclose);
+  const File file(fileName, "rb");
   if (!file) {
     message = platform::Format("Unable to open file %s\n", fileName.c_str());
     return false;

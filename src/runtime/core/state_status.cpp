@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 #include "runtime/core/at_end.hpp"
 #include "runtime/core/exit.hpp"
+#include "runtime/core/line_io.hpp"
 #include "runtime/core/messages.hpp"
 
 namespace qel {
@@ -39,7 +39,7 @@ void ReadLockedStates(GlobalSystem& system, const std::string& baseName) {
   if (locked.empty()) return;
 
   const std::string name = baseName + ".lock";
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.c_str(), "r"), std::fclose);
+  const File file(name, "r");
   if (!file) {
     MessageFprintf(stderr, "Unable to open file %s\n", name.c_str());
     return;
