@@ -1,6 +1,7 @@
 #include "runtime/data/units/unit_expression.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <vector>
@@ -107,7 +108,8 @@ std::optional<Measure> Evaluate(GlobalSystem& system, Expression& expression, co
   Measure measure;
   std::vector<double> factors;
   for (const Measure& token : tokens) factors.push_back(token.toSi.factor);
-  if (!expression.Evaluate(system, factors, measure.toSi.factor)) return std::nullopt;
+  if (!expression.Evaluate(system, factors, measure.toSi.factor) || !std::isfinite(measure.toSi.factor))
+    return std::nullopt;
 
   for (std::size_t dimension = 0; dimension < measure.dimensions.size(); ++dimension) {
     std::vector<int> powers;
