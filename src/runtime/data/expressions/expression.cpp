@@ -18,7 +18,7 @@ struct ExpressionSettings {
 
 std::optional<platform::Scanned<double>> ReadGlobalParam(GlobalSystem& system, std::string_view text) {
   const auto names = GetRealGlobalParamNames(system);
-  const auto index = MatchName(text, names, NameCase::ignored);
+  const auto index = MatchName(text, names);
   if (!index || !IsRealGlobalParamSet(system, *index)) return std::nullopt;
   return {{GetRealGlobalParamValues(system)[*index], names[*index].size()}};
 }
@@ -52,7 +52,7 @@ std::optional<Expression> Expression::Parse(GlobalSystem& system, std::string_vi
     if (options.checkNames && !CheckVariableName(name, options.quiet)) return std::nullopt;
   }
   const auto globalParams = [&system](std::string_view rest) { return ReadGlobalParam(system, rest); };
-  ExprTree tree = ParseExpression(text, {names, options.variableCase, globalParams}, options.quiet);
+  ExprTree tree = ParseExpression(text, {names, globalParams}, options.quiet);
   if (!tree) return std::nullopt;
   const QuietLevel quietLevel = GetExpressionQuietLevel(system);
   if (!LocalSimplifyTree(system, tree, quietLevel) && quietLevel == QuietLevel::strict) return std::nullopt;

@@ -24,7 +24,6 @@ using VariableNames = std::vector<std::string>;
 struct ParseOptions {
   bool checkNames = true;
   bool quiet = false;  // for finding out whether a text is an expression at all
-  NameCase variableCase = NameCase::ignored;
 };
 
 // The level applies to all expressions of a runtime context.

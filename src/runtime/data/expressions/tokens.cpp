@@ -41,13 +41,12 @@ constexpr Symbol symbols[] = {
 
 char At(std::string_view text, std::size_t position) { return position < text.size() ? text[position] : '\0'; }
 
-bool StartsWith(std::string_view text, std::string_view prefix, NameCase nameCase) {
-  if (nameCase == NameCase::exact) return text.starts_with(prefix);
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return EqualNoCase(text.substr(0, prefix.size()), prefix);
 }
 
-bool StartsWithWord(std::string_view text, std::string_view word, NameCase nameCase) {
-  return !word.empty() && StartsWith(text, word, nameCase) && !IsNameCharacter(At(text, word.size()));
+bool StartsWithWord(std::string_view text, std::string_view word) {
+  return !word.empty() && StartsWithNoCase(text, word) && !IsNameCharacter(At(text, word.size()));
 }
 
 std::size_t SkipDigits(std::string_view text, std::size_t position) {
@@ -59,7 +58,7 @@ std::optional<Token> FunctionToken(std::string_view text) {
   int index = 0;
   for (const ExprFunction& function : ExprFunctions()) {
     const std::string_view name = function.name;
-    if (At(text, name.size()) == '(' && StartsWith(text, name, NameCase::ignored)) {
+    if (At(text, name.size()) == '(' && StartsWithNoCase(text, name)) {
       return Token{Token::Type::function, name.size(), {.kind = NodeKind::function, .index = index}};
     }
     ++index;
@@ -73,9 +72,9 @@ Token ConstantToken(platform::Scanned<double> constant) {
 
 }  // namespace
 
-std::optional<std::size_t> MatchName(std::string_view text, std::span<const std::string> names, NameCase nameCase) {
+std::optional<std::size_t> MatchName(std::string_view text, std::span<const std::string> names) {
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (StartsWithWord(text, names[i], nameCase)) return i;
+    if (StartsWithWord(text, names[i])) return i;
   }
   return std::nullopt;
 }
@@ -100,10 +99,10 @@ std::optional<Token> GetToken(std::string_view text, const NameScope& scope) {
     if (text.starts_with(symbol.text)) return Token{symbol.type, symbol.text.size(), {.kind = symbol.kind}};
   }
   if (auto function = FunctionToken(text)) return function;
-  if (constexpr std::string_view pi = "pi"; StartsWithWord(text, pi, NameCase::ignored)) {
+  if (constexpr std::string_view pi = "pi"; StartsWithWord(text, pi)) {
     return ConstantToken({std::numbers::pi, pi.size()});
   }
-  if (const auto index = MatchName(text, scope.variables, scope.variableCase)) {
+  if (const auto index = MatchName(text, scope.variables)) {
     return Token{Token::Type::operand,
                  scope.variables[*index].size(),
                  {.kind = NodeKind::variable, .index = static_cast<int>(*index)}};

@@ -13,15 +13,12 @@
 
 namespace qel {
 
-enum class NameCase { ignored, exact };
-
 // The value of the named constant, such as a global parameter, that a text starts with.
 using ConstantResolver = std::function<std::optional<platform::Scanned<double>>(std::string_view text)>;
 
 // What the names in a text may stand for.
 struct NameScope {
   std::span<const std::string> variables;
-  NameCase variableCase = NameCase::ignored;
   ConstantResolver constants;  // may be empty
 };
 
@@ -37,8 +34,8 @@ inline bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 inline bool IsNameCharacter(char c) { return IsLetter(c) || IsDigit(c) || c == '_'; }
 
-// The position of the first name that the text starts with as a whole word.
-std::optional<std::size_t> MatchName(std::string_view text, std::span<const std::string> names, NameCase nameCase);
+// The position of the first name that the text starts with as a whole word, in any letter case.
+std::optional<std::size_t> MatchName(std::string_view text, std::span<const std::string> names);
 
 // The number that the text starts with. Its exponent may be marked by 'd' and has at most three digits.
 std::optional<platform::Scanned<double>> IsConstant(std::string_view text);

@@ -282,7 +282,7 @@ TEST_F(ExpressionTest, GlobalParametersAreFrozenAtParsing) {
 }
 
 TEST_F(ExpressionTest, UnitExpressions) {
-  const int handle = CheckExpression(system, "MW*s^-2/mW**3", {"mW", "MW", "s"}, {.variableCase = NameCase::exact});
+  const int handle = CreateCheckedExpression(system, "kW*s^-2/mW**3", {"mW", "kW", "s"});
   EXPECT_EQ(EvaluateUnitPowers(system, handle, std::array{1, 10, 100}), 10 - 200 - 3);
   EXPECT_EQ(EvaluateUnitPowers(system, Create("x+y"), std::array{1, 1}), std::nullopt);
   EXPECT_THAT(printed.errors, HasSubstr("tree type 6 not defined"));
