@@ -51,14 +51,20 @@ TEST_F(Units, EmbeddedFileLoadsWhole) {
   EXPECT_EQ(database.Find("Pa")->reference, database.Find("barA"));
 }
 
-// In brackets a name is not looked up as a whole, but worked out from its parts. The mole is not listed.
+// In brackets a name is not looked up as a whole, but worked out from its parts.
+std::string SpeltOut(const UnitEntry& unit) {
+  std::string name = unit.name.substr(0, unit.name.find("/mol"));  // the mole is not listed
+  if (unit.domain->name.ends_with("moment of inertia")) name.insert(name.find_first_of("gb") + 1, "*");  // "kg*m**2"
+  return "(" + name + ")";
+}
+
 TEST_F(Units, CompoundUnitsAgreeWithTheirParts) {
   int compared = 0;
   for (const UnitDomain& domain : LoadUnitsDatabase(system).domains) {
     for (const UnitEntry& unit : domain.units) {
       const bool hasUnlistedPart = unit.name.starts_with("fins/") || unit.name.starts_with("dyn/");
       if (unit.name.find_first_of("*/") == std::string::npos || hasUnlistedPart) continue;
-      const auto parts = GetConvFactor(system, "(" + unit.name.substr(0, unit.name.find("/mol")) + ")");
+      const auto parts = GetConvFactor(system, SpeltOut(unit));
       ASSERT_TRUE(parts) << unit.name;
       EXPECT_NEAR(unit.toSi.factor / parts->factor, 1, 1e-12) << unit.name;
       ++compared;
