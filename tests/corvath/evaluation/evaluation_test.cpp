@@ -1,8 +1,7 @@
-#include <cmath>
-
 #include "corvath/evaluation/evaluation_driver.hpp"
 #include "corvath/evaluation/model_services.hpp"
 #include "corvath/model/two_masses.hpp"
+#include "corvath/results/result_file.hpp"
 #include "tests/corvath/scripted_model.hpp"
 #include "tests/corvath/support/evaluation_fixture.hpp"
 
@@ -182,6 +181,13 @@ TEST(TwoMasses, StartValuesGiveTheWorkedForces) {
   ASSERT_EQ(modelBlock(model, values, DemandCode::initialization), QiErr::ok);
   EXPECT_THAT(values.y, ElementsAre(1, 0, 0, 0, -101));
   EXPECT_THAT(values.xdot, ElementsAre(0, -102, 0, 101));
+}
+
+TEST(TwoMasses, StartValuesNeverOverwriteTheResultWritersLiveStates) {
+  std::array states{5.0, 6.0, 7.0, 8.0};
+  const ResultFileBlock resultBlock{};
+  fillStartValuesEx(two_masses::TheModel(), {.states = states}, &resultBlock);
+  EXPECT_THAT(states, ElementsAre(5, 6, 7, 8));
 }
 
 }  // namespace
