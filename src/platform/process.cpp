@@ -11,17 +11,6 @@
 namespace platform {
 namespace {
 
-template <class Byte, class Call>
-bool TransferAll(int descriptor, std::span<Byte> bytes, Call transfer) {
-  while (!bytes.empty()) {
-    const ssize_t count = transfer(descriptor, bytes.data(), bytes.size());
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;
-    bytes = bytes.subspan(count);
-  }
-  return true;
-}
-
 // Holds SIGPIPE back from the calling thread, and discards the one that a write has raised meanwhile.
 class ScopedNoSigpipe {
  public:
@@ -50,21 +39,19 @@ class ScopedNoSigpipe {
 
 }  // namespace
 
-Descriptor::~Descriptor() {
-  if (number_ >= 0) close(number_);
-}
-
 std::optional<Pipe> CreatePipe() {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return std::nullopt;
   return Pipe{Descriptor(ends[0]), Descriptor(ends[1])};
 }
 
-bool ReadExactly(int descriptor, std::span<std::byte> bytes) { return TransferAll(descriptor, bytes, read); }
+bool ReadExactly(int descriptor, std::span<std::byte> bytes) {
+  return TransferAll(bytes, [&](std::byte* data, std::size_t size) { return read(descriptor, data, size); });
+}
 
 bool WriteExactly(int descriptor, std::span<const std::byte> bytes) {
   const ScopedNoSigpipe noSigpipe;
-  return TransferAll(descriptor, bytes, write);
+  return TransferAll(bytes, [&](const std::byte* data, std::size_t size) { return write(descriptor, data, size); });
 }
 
 ChildProcess::ChildProcess(const Command& command) {
