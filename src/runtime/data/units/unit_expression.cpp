@@ -108,8 +108,9 @@ std::optional<Measure> Evaluate(GlobalSystem& system, Expression& expression, co
   Measure measure;
   std::vector<double> factors;
   for (const Measure& token : tokens) factors.push_back(token.toSi.factor);
-  if (!expression.Evaluate(system, factors, measure.toSi.factor) || !std::isfinite(measure.toSi.factor))
-    return std::nullopt;
+  if (!expression.Evaluate(system, factors, measure.toSi.factor)) return std::nullopt;
+  // Except at output times, a power that overflows gives 0 and no failure.
+  if (!std::isnormal(measure.toSi.factor)) return std::nullopt;
 
   for (std::size_t dimension = 0; dimension < measure.dimensions.size(); ++dimension) {
     std::vector<int> powers;

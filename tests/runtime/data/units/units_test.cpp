@@ -152,7 +152,6 @@ TEST_F(Units, ImpossibleConversionsSayWhy) {
       {"1", "m", "\nUnable to extract any token from '1'"},
       {"(m", "m", "\nUnable to parse expression '(m'"},
       {"km**400", "m", "\nUnable to evaluate expression 'km**400'\nUnable to convert"},
-      {"eV**20", "eV**20", "\nNull scale factor to convert unit 'eV**20' to SI units.\n"},
       {std::string(63, 'm') + "q", "m", "factor for token"},  // 2^62 ways to cut it
       {std::string(65, 'm'), "m", "factor for token"},
   };
@@ -180,7 +179,7 @@ TEST_F(Units, InstalledFileReplacesTheEmbeddedOne) {
   const UnitsDatabase& database = Load(
       "#length[1,0,0,0,0,0,0]\r\nm\r\nmetre\r\nmm -> m /1e+3\r\nmm -> m *7\r\nshifted -> m -2*2\r\nq -> m "
       "*2e-1+M_PI\r\n"
-      "#length\r\nunreachable\r\n#height\r\nlevel -> mm *1000+500\r\n");
+      "void -> m *0\r\n#length\r\nunreachable\r\n#height\r\nlevel -> mm *1000+500\r\n");
   EXPECT_EQ(database.domains.size(), 2);
   EXPECT_FALSE(FindUnit(system, "kg"));
   EXPECT_FALSE(FindUnit(system, "unreachable"));
@@ -188,6 +187,8 @@ TEST_F(Units, InstalledFileReplacesTheEmbeddedOne) {
   ExpectConversion("metre", "mm", 1000);
   ExpectConversion("q", "m", 0.2, pi);
   ExpectConversion("level", "m", 1, 0.5);
+  EXPECT_FALSE(ConvertUnit(system, "m", "void"));
+  EXPECT_THAT(printed.errors, HasSubstr("\nNull scale factor to convert unit 'void' to SI units.\n"));
 }
 
 TEST_F(Units, FaultyLinesAreReportedAndSkipped) {
