@@ -1,6 +1,6 @@
 // How the variable-step solvers tell optional services about their progress: pacing, the performance log and the
-// eigenvalue analysis. A service attaches an observer when it is switched on, so a unit that never does links none of
-// it.
+// eigenvalue analysis. The analysis attaches its observer when it is switched on, so a unit that never does links none
+// of it.
 #pragma once
 
 #include <algorithm>
@@ -49,9 +49,26 @@ class StepObserver {
   virtual void AfterSolverCall(GlobalSystem&) {}
 };
 
+// Pacing and the performance log. They belong to the core, which cannot attach an observer, so this one is always
+// there; each does nothing until it is switched on.
+class RunMonitor final : public StepObserver {
+ public:
+  void AfterStepAttempt(GlobalSystem& system, double time) override { RealTimeWait(system, time); }
+
+  void AfterAcceptedStep(GlobalSystem& system, std::uint64_t count) override {
+    constexpr std::uint64_t stepsPerLogLine = 1000;
+    if (count % stepsPerLogLine == 1) PerfLogStepControl(system);
+    if (count % stepsPerLogLine == 0) PerfLogDiscontinuities(system);
+  }
+};
+
 // Kept in a slot of the system. It does not own the observers, which belong in the system's slots too.
 class StepObservers {
  public:
+  StepObservers() = default;
+  StepObservers(const StepObservers&) = delete;
+  StepObservers& operator=(const StepObservers&) = delete;
+
   // Attaching one again changes nothing.
   void Attach(StepObserver& observer) {
     if (std::ranges::find(observers_, &observer) == observers_.end()) observers_.push_back(&observer);
@@ -63,7 +80,8 @@ class StepObservers {
   }
 
  private:
-  std::vector<StepObserver*> observers_;
+  RunMonitor monitor_;
+  std::vector<StepObserver*> observers_{&monitor_};
 };
 
 }  // namespace qel
