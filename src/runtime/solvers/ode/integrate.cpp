@@ -1,0 +1,235 @@
+#include "runtime/solvers/ode/integrate.hpp"
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "runtime/core/exit.hpp"
+#include "runtime/core/messages.hpp"
+#include "runtime/core/results_file.hpp"
+#include "runtime/solvers/analysis/linearisation.hpp"
+#include "runtime/solvers/events.hpp"
+#include "runtime/solvers/ode/lsoda.hpp"
+#include "runtime/solvers/sparse_mode.hpp"
+
+namespace qel {
+namespace {
+
+class ResidualForm final : public ImplicitEquations {
+  void Residual(GlobalSystem& system, double time, std::span<double> unknowns, std::span<double> derivatives,
+                std::span<double> residuals, CallFlag& flag) override {
+    IntegrateResidual(system, time, unknowns, derivatives, residuals, flag);
+  }
+  void PartialResidual(GlobalSystem& system, double time, std::span<double> unknowns, std::span<double> derivatives,
+                       std::span<double> residuals, int changedUnknown) override {
+    IntegratePartialResidual(system, time, unknowns, derivatives, residuals, changedUnknown);
+  }
+};
+
+// Made by the first run of a system and kept for its later ones. call.target is the next print time.
+struct VariableStepWorkspace {
+  explicit VariableStepWorkspace(GlobalSystem& system)
+      : solver(system, UseSparseMatrices(system)),
+        absoluteTolerances(system.states.size()),
+        relativeTolerances(system.states.size()),
+        call{.y = system.states, .relativeTolerances = relativeTolerances, .absoluteTolerances = absoluteTolerances},
+        residualDerivatives(system.states.size()) {}
+
+  LsodaWorkspace solver;
+  std::vector<double> absoluteTolerances;
+  std::vector<double> relativeTolerances;
+  LsodaCall call;
+  double finalTime = 0;
+  ResidualForm residualForm;
+  std::vector<double> residualDerivatives;  // of the last full residual
+};
+
+using WorkspaceSlot = std::optional<VariableStepWorkspace>;
+
+VariableStepWorkspace* FindWorkspace(const GlobalSystem& system) {
+  WorkspaceSlot* slot = system.Find<WorkspaceSlot>();
+  return slot != nullptr && slot->has_value() ? &**slot : nullptr;
+}
+
+VariableStepWorkspace& WorkspaceOf(GlobalSystem& system) {
+  WorkspaceSlot& slot = system.Get<WorkspaceSlot>();
+  return slot ? *slot : slot.emplace(system);
+}
+
+enum class Restart { runStart, discontinuity, smoothIntervalEnd };
+
+class Driver {
+ public:
+  explicit Driver(GlobalSystem& system)
+      : system_(system), settings_(system.context.settings), workspace_(WorkspaceOf(system)), call_(workspace_.call) {}
+
+  void StartRun(double t) {
+    system_.implicitEquations = &workspace_.residualForm;
+    settings_.GetStateTolerances(system_.options, workspace_.absoluteTolerances, workspace_.relativeTolerances);
+    workspace_.solver.runStepCount = 0;
+    call_.t = call_.target = t;
+    call_.resume = false;
+    ResetRunStatistics(system_);
+    settings_.SetCommunicationInterval(system_.options.printInterval);
+    system_.context.timer.CpuTimer(TimerMode::start);
+    RestartIntegrate(Restart::runStart);
+    workspace_.finalTime = settings_.GetFinalTime();
+    if (system_.runFlags.isstabrun()) Stabilise();
+  }
+
+  bool Step(double t, double tout) {
+    BeginInterval(t, tout);
+    while (tout > call_.t && !system_.stopRequested) {
+      CallSolver();
+      if (IsFailure(call_.state)) return false;
+      if (call_.returnCode == SolverReturn::discontinuity) {
+        if (!ContinueAfterDiscontinuity()) break;
+      } else if (call_.target <= call_.t) {
+        Output();
+        call_.target = FollowingPrintTime(call_.target, call_.interval);
+      } else if (!system_.stopRequested) {
+        MessageFprintf(stderr, "Illegal return from lsoda\n");
+        SystemExit(1);
+      }
+    }
+    return true;
+  }
+
+ private:
+  void Evaluate(CallFlag flag) {
+    system_.equations->ModelCalc(system_, workspace_.solver.derivatives, system_.states, call_.t, flag);
+  }
+
+  void Output() { OutputAtTimeFunction(system_, call_.t, system_.states, workspace_.solver.derivatives); }
+
+  // Lets the components choose their branches at the present time, and has the solver start afresh from there.
+  void RestartIntegrate(Restart reason) {
+    call_.state = SolverState::start;
+    if (system_.firstEvaluation) call_.target = call_.t;
+    if (reason == Restart::discontinuity) ++system_.statistics.discontinuities;
+    Evaluate(CallFlag::free);
+    call_.interval = settings_.CheckCommunicationInterval(call_.t, call_.target, MachEps());
+    if (!system_.runFlags.isstabrun()) RecordRestart(reason == Restart::runStart);
+
+    // A step that ended in a smooth change may have passed several print times.
+    while (call_.target <= std::max(call_.t, call_.t * printTimeSlack)) {
+      call_.target = FollowingPrintTime(call_.target, call_.interval);
+    }
+    std::ranges::fill(workspace_.solver.holds, 1);
+    std::ranges::fill(workspace_.solver.derivatives, 0.0);
+  }
+
+  void RecordRestart(bool outputWanted) {
+    const DisconMessages& messages = system_.discontinuity.messages;
+    if (outputWanted || system_.options.restartOutput != 0) {
+      if (system_.options.restartMessage != quietRestarts) messages.PrintLastDisconMessage(stdout);
+      Output();
+    }
+    if (!outputWanted) system_.discLog.LogLastDisconMessage(messages);
+  }
+
+  // Moves the states to an equilibrium at the start time.
+  void Stabilise() {
+    system_.discontinuity.messages.SuspendDisconMessages();
+    SystemError("Stabilizing runs are not available");
+    system_.discontinuity.messages.ResumeDisconMessages();
+    Output();
+    if (IsLAScheduled(workspace_.solver.schedule) && NextLATime(system_, call_.t) == call_.t) {
+      WriteLinearAnalysisFile(system_, call_.t, system_.states);
+    }
+  }
+
+  void BeginInterval(double t, double tout) {
+    const SimOptions& options = system_.options;
+    if (IsEveryStepFinal(system_.context) || options.finalTime <= tout) system_.inputsChanged = true;
+    system_.discontinuity.SetStepEndIsDiscon(system_.inputsChanged);
+
+    call_.t = t;
+    call_.intervalEnd = tout;
+    call_.interval = settings_.GetCommunicationInterval();
+    call_.criticalTime = workspace_.finalTime + call_.interval;
+    call_.printAtDiscontinuities = options.restartOutput != 0;
+    call_.maxStep = options.maxStep;
+    call_.minimalDisconHandling = options.minDiscontinuityHandling != 0;
+    // If the solver's last step has passed this interval's end as well, no further step would report that end.
+    if (call_.resumeTime >= tout) call_.resume = false;
+    if (!call_.resume) RestartIntegrate(Restart::discontinuity);
+  }
+
+  void CallSolver() {
+    ServeSnapshotRequest(system_, call_.t, call_.target);
+    if (std::exchange(call_.resume, false)) {
+      call_.state = SolverState::running;
+      call_.t = call_.resumeTime;
+    }
+    if (call_.t < workspace_.finalTime) call_.target = std::min(call_.target, workspace_.finalTime);
+    system_.discontinuity.ClearParamChangeDiscon();
+    lsoda(workspace_.solver, call_);
+    workspace_.solver.observers.Notify(&StepObserver::AfterSolverCall, system_);
+  }
+
+  // False when the interval is over.
+  bool ContinueAfterDiscontinuity() {
+    if (call_.intervalEnd <= call_.t) {
+      if (!call_.printAtDiscontinuities) Evaluate(CallFlag::locked);
+      std::ranges::copy(workspace_.solver.derivatives, system_.derivatives.begin());
+      if (!call_.resume) return false;
+    }
+    const double target = call_.target;
+    const double interval = call_.interval;
+    RestartIntegrate(call_.resume ? Restart::smoothIntervalEnd : Restart::discontinuity);
+    if (target > call_.t && call_.interval == interval) call_.target = target;
+    return !system_.context.runMode.GetRunModeStopFlag();
+  }
+
+  GlobalSystem& system_;
+  IntegrationSettings& settings_;
+  VariableStepWorkspace& workspace_;
+  LsodaCall& call_;
+};
+
+}  // namespace
+
+void Integrate(GlobalSystem& system, double t) { Driver(system).StartRun(t); }
+
+bool IntegrateStep(GlobalSystem& system, double t, double tout) { return Driver(system).Step(t, tout); }
+
+double GetIntegrateNextOutputTime(const GlobalSystem& system) {
+  const VariableStepWorkspace* workspace = FindWorkspace(system);
+  return workspace != nullptr ? workspace->call.target : 1e-30;
+}
+
+void SetIntegrateNextOutputTime(GlobalSystem& system, double t) {
+  if (VariableStepWorkspace* workspace = FindWorkspace(system)) workspace->call.target = t;
+}
+
+void SetIntegrateFinalTime(GlobalSystem& system, double t) {
+  if (VariableStepWorkspace* workspace = FindWorkspace(system)) workspace->finalTime = t;
+}
+
+void SaveLsodaSnapshot(GlobalSystem& system, double t) { SaveSnapshot(system, t, GetIntegrateNextOutputTime(system)); }
+
+void RestoreLsodaSnapshot(GlobalSystem& system) {
+  SetIntegrateNextOutputTime(system, RestoreSnapshot(system));
+  // The solver's history belongs to the future that has just been dropped.
+  if (VariableStepWorkspace* workspace = FindWorkspace(system)) workspace->call.resume = false;
+}
+
+void IntegrateResidual(GlobalSystem& system, double t, std::span<double> y, std::span<const double> ydot,
+                       std::span<double> residuals, CallFlag& flag) {
+  std::vector<double>& derivatives = WorkspaceOf(system).residualDerivatives;
+  system.equations->ModelCalc(system, derivatives, y, t, flag);
+  std::ranges::transform(derivatives, ydot, residuals.begin(), std::minus{});
+}
+
+void IntegratePartialResidual(GlobalSystem& system, double t, std::span<double> y, std::span<const double> ydot,
+                              std::span<double> residuals, int changedState) {
+  // The model rewrites only the derivatives that depend on that state.
+  std::ranges::copy(WorkspaceOf(system).residualDerivatives, residuals.begin());
+  system.equations->ModelPartialCalc(system, residuals, y, t, changedState);
+  std::ranges::transform(residuals, ydot, residuals.begin(), std::minus{});
+}
+
+}  // namespace qel
