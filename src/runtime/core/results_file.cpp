@@ -64,10 +64,9 @@ std::vector<int> ReadSavedVariableFlags(GlobalSystem& system) {
   return saved;
 }
 
-[[noreturn]] void RefusePreviousResults(const char* reason, const char* lead, bool continuing) {
+[[noreturn]] void RefusePreviousResults(const char* reason, const char* consequence) {
   MessageFprintf(stderr, "%s", reason);
-  MessageFprintf(stderr, "\n%s%s", lead,
-                 continuing ? "cannot perform continuation run.\n" : "cannot use old final values.\n");
+  MessageFprintf(stderr, "%s", consequence);
   SystemExit(1);
 }
 
@@ -76,12 +75,15 @@ std::optional<std::int32_t> ReadPreviousHeader(const platform::BinaryFile& file,
                                                bool continuing) {
   std::int32_t counts[countWords];
   if (!file.ReadAt(0, std::as_writable_bytes(std::span(counts))) || counts[0] < 1 || counts[1] != expected[1]) {
-    RefusePreviousResults("\nNumber of variables to be saved has changed,", "", continuing);
+    RefusePreviousResults("\nNumber of variables to be saved has changed,",
+                          continuing ? "\ncannot perform continuation run.\n" : "\ncannot use old final values.\n");
   }
   std::vector<std::int32_t> indices(expected.size() - countWords);
   if (!file.ReadAt(sizeof counts, std::as_writable_bytes(std::span(indices)))) return std::nullopt;
   if (!std::ranges::equal(indices, expected.subspan(countWords))) {
-    RefusePreviousResults("\nVariables to be saved are not the same as in the", "previous run: ", continuing);
+    RefusePreviousResults("\nVariables to be saved are not the same as in the",
+                          continuing ? "\nprevious run: cannot perform continuation run.\n"
+                                     : "\nprevious run: cannot use old final values.\n");
   }
   return counts[0];
 }

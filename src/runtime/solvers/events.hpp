@@ -12,7 +12,7 @@ namespace qel {
 
 inline bool ReportsDiscontinuity(CallFlag flag) { return flag > CallFlag::recording; }
 
-// A time times this counts as having been reached by any later one, so that sums of intervals compare as intended.
+// Print times are sums of intervals, so they are compared with other times only to this relative accuracy.
 inline constexpr double printTimeSlack = 0.999999999999;
 
 // The print time after this one. It is later even where the interval is lost to rounding.
@@ -30,7 +30,7 @@ struct EventBracket {
 // the solution at t and returns what a recording evaluation there reports.
 EventBracket BisectEvent(DiscontinuityState& state, EventBracket bracket, std::invocable<double> auto reportAt) {
   for (;;) {
-    // Slightly past the middle, so that the search does not keep landing on round times.
+    // Not quite the middle: located times, and so stored results, depend on this divisor.
     const double middle = bracket.left + (bracket.right - bracket.left) / 1.99999;
     if (!(bracket.left < middle && middle < bracket.right)) return bracket;
     const CallFlag report = reportAt(middle);

@@ -8,6 +8,7 @@
 #include "runtime/linalg/dense_lu.hpp"
 #include "runtime/linalg/equilibration.hpp"
 #include "runtime/linalg/sparse_lu.hpp"
+#include "tests/runtime/core/runtime_fixture.hpp"
 
 namespace qel {
 namespace {
@@ -117,6 +118,15 @@ TEST(SparseMatrix, AddsAColumnFromARowOnAndKeepsCancelledEntries) {
   AddSparseColumns(matrix.columns[1], matrix, 0, 2, 2);
   EXPECT_THAT(matrix.columns[0].rows, ElementsAre(0, 2, 3, 4));
   EXPECT_THAT(matrix.columns[0].values, ElementsAre(1, 2, 0, 5));
+}
+
+TEST(SparseMatrix, SubtractsAColumnAndDropsWhatIsOnlyRounding) {
+  SparseMatrix matrix = FromRows({{1, 9}, {0.3, 0.1}, {0, 1}, {5, 0}}, MatrixKind::sparse);
+  SubtractSparseColumns(matrix.columns[1], matrix, 0, 3, 1);
+  EXPECT_THAT(matrix.columns[0].rows, ElementsAre(0, 2, 3));
+  PrintedText printed;
+  CheckSparseMatrixAgainstArray(matrix, Vector{1, 0, -3, 5, 9, 0.1, 1, 99});
+  EXPECT_EQ(printed.errors, "diff in the matrix\n");
 }
 
 TEST(SparseMatrix, MultipliesAndMeasures) {

@@ -1,5 +1,6 @@
 #include "runtime/solvers/analysis/linearisation.hpp"
 
+#include <functional>
 #include <vector>
 
 #include "runtime/solvers/analysis/jacobian_file.hpp"
@@ -25,38 +26,53 @@ class Linearisation {
   Linearisation(const Linearisation&) = delete;
   Linearisation& operator=(const Linearisation&) = delete;
 
-  std::unique_ptr<SparseMatrix> LinearizeA() { return ByState(derivatives_, free_); }
-  std::unique_ptr<SparseMatrix> LinearizeB() { return ByControl(derivatives_, free_); }
-  std::unique_ptr<SparseMatrix> LinearizeC() { return ByState(system_.variables, specification_.observerVariables); }
-  std::unique_ptr<SparseMatrix> LinearizeD() { return ByControl(system_.variables, specification_.observerVariables); }
+  std::unique_ptr<SparseMatrix> LinearizeA() { return Build(free_, free_, &Linearisation::DerivativeColumnForState); }
+  std::unique_ptr<SparseMatrix> LinearizeB() {
+    return Build(free_, controls(), &Linearisation::DerivativeColumnForControl);
+  }
+  std::unique_ptr<SparseMatrix> LinearizeC() {
+    return Build(observers(), free_, &Linearisation::ObserverColumnForState);
+  }
+  std::unique_ptr<SparseMatrix> LinearizeD() {
+    return Build(observers(), controls(), &Linearisation::ObserverColumnForControl);
+  }
 
   void Evaluate(CallFlag flag) { system_.equations->ModelCalc(system_, derivatives_, unknowns_, t_, flag); }
 
  private:
-  // The matrix whose rows are those elements of the array that an evaluation fills.
-  template <class Column>
-  std::unique_ptr<SparseMatrix> Build(std::span<const double> array, std::span<const int> rows,
-                                      std::span<const int> columns, Column column) {
+  using Column = std::vector<double>;
+  using Indices = std::span<const int>;
+
+  Indices controls() const { return specification_.controlVariables; }
+  Indices observers() const { return specification_.observerVariables; }
+
+  std::unique_ptr<SparseMatrix> Build(Indices rows, Indices columns, Column (Linearisation::*column)(int)) {
     auto matrix = GetSparseMatrixPtr(static_cast<int>(columns.size()), static_cast<int>(rows.size()),
                                      KindForOrder(static_cast<int>(free_.size())));
-    const Response response = [&](CallFlag flag, std::span<double> values) {
-      Evaluate(flag);
-      Gather(array, rows, values);
-    };
-    if (matrix) FillColumns(*matrix, columns, [&](int index) { return column(index, response); });
+    if (matrix) FillColumns(*matrix, columns, std::bind_front(column, this));
     return matrix;
   }
 
-  std::unique_ptr<SparseMatrix> ByState(std::span<const double> array, std::span<const int> rows) {
-    return Build(array, rows, free_, [&](int unknown, const Response& response) {
-      return ColumnForElement(system_, unknowns_[unknown], CallFlag::locked, rows.size(), response);
-    });
+  Column DerivativeColumnForState(int unknown) { return ByState(unknown, derivatives_, free_); }
+  Column DerivativeColumnForControl(int variable) { return ByControl(variable, derivatives_, free_); }
+  Column ObserverColumnForState(int unknown) { return ByState(unknown, system_.variables, observers()); }
+  Column ObserverColumnForControl(int variable) { return ByControl(variable, system_.variables, observers()); }
+
+  Column ByState(int unknown, std::span<const double> array, Indices rows) {
+    return ColumnForElement(system_, unknowns_[unknown], CallFlag::locked, rows.size(), Reading(array, rows));
   }
 
-  std::unique_ptr<SparseMatrix> ByControl(std::span<const double> array, std::span<const int> rows) {
-    return Build(array, rows, specification_.controlVariables, [&](int variable, const Response& response) {
-      return ColumnForControl(system_, variable, CallFlag::locked, system_.context.perturbation, rows.size(), response);
-    });
+  Column ByControl(int variable, std::span<const double> array, Indices rows) {
+    return ColumnForControl(system_, variable, CallFlag::locked, system_.context.perturbation, rows.size(),
+                            Reading(array, rows));
+  }
+
+  // Those elements of an array that the evaluation fills.
+  Response Reading(std::span<const double> array, Indices rows) {
+    return [this, array, rows](CallFlag flag, std::span<double> values) {
+      Evaluate(flag);
+      Gather(array, rows, values);
+    };
   }
 
   GlobalSystem& system_;

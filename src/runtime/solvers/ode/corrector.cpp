@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/scope_exit.hpp"
 #include "runtime/core/numbers.hpp"
 #include "runtime/core/state_status.hpp"
 #include "runtime/linalg/equilibration.hpp"
@@ -49,6 +50,7 @@ void DifferenceJacobian(LsodaWorkspace& work, std::span<double> y, double factor
   if (leastIncrement == 0) leastIncrement = 1;
 
   work.system.runFlags.SetJacobianRunning(true);
+  const platform::ScopeExit done([&] { work.system.runFlags.SetJacobianRunning(false); });
   for (int j = 0; j < n; ++j) {
     const double value = y[j];
     const double increment = std::max(std::sqrt(MachEps()) * std::abs(value), leastIncrement / work.weights[j]);
@@ -58,7 +60,6 @@ void DifferenceJacobian(LsodaWorkspace& work, std::span<double> y, double factor
     for (int i = 0; i < n; ++i) work.scratch[i] = (work.scratch[i] - f[i]) * (-factor / increment);
     IncludeExpandedColumnToSparseMatrix(*work.matrix, work.scratch, j);
   }
-  work.system.runFlags.SetJacobianRunning(false);
 }
 
 // Makes and factors a new iteration matrix at y. False if it is singular.
@@ -154,8 +155,8 @@ Convergence Iterate(LsodaWorkspace& work, const LsodaCall& call, double rounding
 void EvaluateAtPrediction(LsodaWorkspace& work, const LsodaCall& call) {
   std::ranges::copy(work.history[0], call.y.begin());
   SetSolverEvaluating(work.switches);
+  const platform::ScopeExit done([&] { ClearSolverEvaluating(work.switches); });
   evalfunc(work, call, work.savedDerivatives, call.y, work.history.time, CallFlag::locked);
-  ClearSolverEvaluating(work.switches);
 }
 
 }  // namespace
