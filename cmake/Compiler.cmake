@@ -28,6 +28,11 @@ if(CMAKE_BUILD_TYPE STREQUAL "Sanitize")
   add_link_options(${sanitizers})
 endif()
 
+option(FUZZING "Instrument all code for libFuzzer and link the programs of tests/fuzz; needs clang" OFF)
+if(FUZZING)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 find_program(CCACHE ccache)
 if(CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${CCACHE})
