@@ -17,6 +17,13 @@ set(FMI2_MODEL_EXCHANGE_EXPORTS
   fmi2SetContinuousStates fmi2GetDerivatives fmi2GetEventIndicators fmi2GetContinuousStates
   fmi2GetNominalsOfContinuousStates)
 
+# The QEL interface is what its header declares.
+set(QEL_HEADER ${PROJECT_SOURCE_DIR}/src/fmu/older/qel.h)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QEL_HEADER})
+file(READ ${QEL_HEADER} qel_declarations)
+string(REGEX MATCHALL "\n(int|void) QEL[A-Za-z0-9_]+" QEL_EXPORTS "${qel_declarations}")
+list(TRANSFORM QEL_EXPORTS REPLACE "^.* " "")
+
 # Makes a library export the given symbols and no others, need nothing but libc and libm, and unload when closed.
 function(seal_library target)
   set(version_script ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports)
@@ -31,13 +38,14 @@ function(seal_library target)
   endif()
 endfunction()
 
-# add_fmu(<Name> EXPORTS <symbol>... SOURCES <file>... DESCRIPTION <file>... LINKS <target>... [DIRECTORY <path>])
+# add_fmu(<Name> EXPORTS <symbol>... SOURCES <file>... DESCRIPTION <file>... LINKS <target>...
+#         [RESOURCES <file>...] [DIRECTORY <path>])
 # The target <Name>, which makes <Name>.fmu in build/fmus/ or in the given directory.
 #   SOURCES      define the exports, which a static library cannot do; $<TARGET_OBJECTS:...> may stand among them
 #   DESCRIPTION  defines fmi::DescribeUnit for the program that writes modelDescription.xml
 #   LINKS        serve both the library and that program
 function(add_fmu name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DIRECTORY" "EXPORTS;SOURCES;DESCRIPTION;LINKS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DIRECTORY" "EXPORTS;SOURCES;DESCRIPTION;LINKS;RESOURCES")
   if(NOT arg_DIRECTORY)
     set(arg_DIRECTORY ${UNITS_DIRECTORY})
   endif()
@@ -54,14 +62,50 @@ function(add_fmu name)
   target_link_libraries(${name}_describe PRIVATE ${arg_LINKS} fmi_describe)
   target_link_options(${name}_describe PRIVATE LINKER:--gc-sections)
 
+  foreach(resource IN LISTS arg_RESOURCES)
+    cmake_path(GET resource FILENAME file)
+    configure_file(${resource} ${contents}/resources/${file} COPYONLY)
+  endforeach()
+
   add_custom_command(
     OUTPUT ${archive}
     COMMAND ${name}_describe modelDescription.xml
     COMMAND ${CMAKE_COMMAND} -E make_directory resources ${arg_DIRECTORY}
     COMMAND ${CMAKE_COMMAND} -E tar cf ${archive} --format=zip modelDescription.xml binaries resources
     WORKING_DIRECTORY ${contents}
-    DEPENDS ${name}_library ${name}_describe
+    DEPENDS ${name}_library ${name}_describe ${arg_RESOURCES}
     COMMENT "Packing ${name}.fmu")
   add_custom_target(${name} ALL DEPENDS ${archive})
   add_dependencies(units ${name})
+endfunction()
+
+# add_unit_objects(<name> SOURCES <file>... LINKS <target>...)
+# Objects that are compiled once and put whole into every unit of a template.
+function(add_unit_objects name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LINKS")
+  add_library(${name} OBJECT ${arg_SOURCES})
+  target_link_libraries(${name} PUBLIC ${arg_LINKS})
+endfunction()
+
+# add_unit(<Name> TEMPLATE newer|older [MODEL <target>] [DIRECTORY <path>])
+# Joins a model, by default the library <name>_model in lower case, to one of the two templates.
+function(add_unit name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TEMPLATE;MODEL;DIRECTORY" "")
+  if(NOT arg_MODEL)
+    string(TOLOWER ${name}_model arg_MODEL)
+  endif()
+  if(arg_TEMPLATE STREQUAL "older")
+    set(exports ${QEL_EXPORTS})
+    set(resources ${QEL_HEADER})
+  elseif(NOT arg_TEMPLATE STREQUAL "newer")
+    message(FATAL_ERROR "add_unit(${name}): TEMPLATE must be newer or older")
+  endif()
+
+  add_fmu(${name}
+    EXPORTS ${FMI2_COMMON_EXPORTS} ${FMI2_CO_SIMULATION_EXPORTS} ${exports}
+    SOURCES $<TARGET_OBJECTS:fmu_exports>
+    DESCRIPTION $<TARGET_OBJECTS:fmu_description>
+    LINKS fmu_${arg_TEMPLATE}_template ${arg_MODEL}
+    RESOURCES ${resources}
+    DIRECTORY ${arg_DIRECTORY})
 endfunction()

@@ -32,6 +32,10 @@ const Interface newer{
     34,
     0,
     {"canHandleVariableCommunicationStepSize", "canNotUseMemoryManagementFunctions", "providesDirectionalDerivative"}};
+const Interface older{34,
+                      37,
+                      {"canHandleVariableCommunicationStepSize", "canNotUseMemoryManagementFunctions",
+                       "canBeInstantiatedOnlyOncePerProcess"}};
 const Interface bothTypes{44,
                           0,
                           {"canHandleVariableCommunicationStepSize", "canInterpolateInputs", "canGetAndSetFMUstate",
@@ -45,11 +49,12 @@ struct Packed {
   int derivatives;
 };
 
-[[maybe_unused]] void PrintTo(const Packed& unit, std::ostream* stream) { *stream << unit.name; }
+void PrintTo(const Packed& unit, std::ostream* stream) { *stream << unit.name; }
 
 const std::vector<Packed> units = {
     // name, interface, inputs, outputs, derivatives
     {"Corvath", bothTypes, 0, 5, 4},
+    {"Wendrix", newer, 3, 1, 2},
 };
 
 std::vector<std::string> OutputLines(const std::string& command) {
@@ -218,7 +223,6 @@ TEST_P(Packaging, WritingTheStartValuesChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, Packaging, testing::ValuesIn(units), [](const auto& row) { return row.param.name; });
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Packaging);
 
 TEST(Master, SaysWhyAnArchiveCannotBeOpened) {
   const test::ScratchDirectory directory;

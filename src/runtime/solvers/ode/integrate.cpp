@@ -205,6 +205,11 @@ void SetIntegrateNextOutputTime(GlobalSystem& system, double t) {
   if (VariableStepWorkspace* workspace = FindWorkspace(system)) workspace->call.target = t;
 }
 
+double GetIntegrateFinalTime(const GlobalSystem& system) {
+  const VariableStepWorkspace* workspace = FindWorkspace(system);
+  return workspace != nullptr ? workspace->finalTime : 1e-30;
+}
+
 void SetIntegrateFinalTime(GlobalSystem& system, double t) {
   if (VariableStepWorkspace* workspace = FindWorkspace(system)) workspace->finalTime = t;
 }

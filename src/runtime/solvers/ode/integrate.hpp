@@ -23,9 +23,10 @@ void Integrate(GlobalSystem& system, double t);
 // The solver holds nothing that must be finished at the end of a run.
 inline bool EndIntegrate(GlobalSystem& /*system*/, double /*startTime*/, double /*finalTime*/) { return true; }
 
-// Before the first Integrate the time is 1e-30, and the setters do nothing.
+// Before the first Integrate the times are 1e-30, and the setters do nothing.
 double GetIntegrateNextOutputTime(const GlobalSystem& system);
 void SetIntegrateNextOutputTime(GlobalSystem& system, double t);
+double GetIntegrateFinalTime(const GlobalSystem& system);
 void SetIntegrateFinalTime(GlobalSystem& system, double t);
 
 void SaveLsodaSnapshot(GlobalSystem& system, double t);

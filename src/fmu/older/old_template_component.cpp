@@ -1,0 +1,121 @@
+// The older template: every instance drives the library's one system, and keeps only its own ports, times and settings.
+
+#include "fmu/common/component.hpp"
+#include "fmu/common/logger_bridge.hpp"
+#include "fmu/common/step_driver.hpp"
+#include "fmu/common/utf8.hpp"
+#include "fmu/older/global_param_views.hpp"
+#include "fmu/older/library.hpp"
+#include "fmu/older/run_set_up.hpp"
+
+namespace qel {
+namespace {
+
+bool Succeeded(ParamResult result) { return result == ParamResult::ok; }
+
+class OldTemplateComponent final : public FmuComponent {
+ public:
+  explicit OldTemplateComponent(const Instantiation& instantiation) : FmuComponent(instantiation) {
+    library_.AddInstance();
+  }
+
+  // The system stays as it is; only terminating ends it.
+  ~OldTemplateComponent() override { library_.RemoveInstance(); }
+
+  fmi2Status Terminate() override { return library_.TerminateWorker() ? fmi2OK : fmi2Fatal; }
+
+ private:
+  ParamRegistry& registry() const { return library_.model->parameters(); }
+
+  bool SetUp(const std::optional<std::string>& directory) override {
+    const bool hasSystem = library_.Try("fmi2Instantiate", [&] {
+      library_.GetOrCreateSystem();
+      if (directory) library_.SetWorkingDir(*directory);
+    });
+    if (!hasSystem) return ReportNoSystem();
+
+    SimOptions defaults;
+    if (!SimOptionsFromStrings(defaults, library_.model->definition().options)) {
+      logger_.Error("%sfmi2Instantiate: unable to pre-initialize the solver settings");
+      return false;
+    }
+    settings_ = SolverSettings(defaults);
+
+    RegisterMessageTarget(logger_);
+    return library_.TryOnSystem("fmi2Instantiate", [&](GlobalSystem& system) { BuildViews(system); }) ||
+           ReportNoSystem();
+  }
+
+  void BuildViews(GlobalSystem& system) {
+    std::string message;
+    library_.model->qelAddGlobalParamsFromMemory(system, message);
+    if (!message.empty()) {
+      logger_.Warning("%sfmi2Instantiate: qelAddGlobalParamsFromMemory says %s", Latin1ToUtf8(message).c_str());
+    }
+    views_.Build(system);
+  }
+
+  Start StartRun() override {
+    const bool started = library_.Try("fmi2ExitInitializationMode", [&] {
+      GlobalSystem& system = library_.GetOrCreateSystem();
+      system.context.settings.SetFinalTime(stopTime_);
+      if (settings_.HasRunType(RunType::fixedStep)) {
+        FixedStepSetUpWorker(library_, startTime_, noResultsFile, settings_.fixedStepSolver());
+      } else {
+        InitModelWorker(library_, startTime_, noResultsFile, settings_, inputs_, outputs_);
+      }
+      views_.Refresh(system, logger_);
+    });
+    return started ? Start::done : Start::failed;
+  }
+
+  bool CanStepTo(double end) const override { return library_.CanStepTo(end); }
+
+  Step StepTo(double end) override {
+    const auto step = [&](GlobalSystem& system) { StepInputsFirst(system, end, inputs_, outputs_); };
+    return library_.TryOnSystem("fmi2DoStep", step) ? Step::done : Step::fatal;
+  }
+
+  std::optional<std::span<const double>> Values(ValueReferenceClass valueClass) const override {
+    if (valueClass != ValueReferenceClass::variable) return std::nullopt;
+    return library_.model->variables();
+  }
+
+  bool GetParameter(int i, double& value) override { return Succeeded(registry().GetRealParam(i, value)); }
+  bool GetParameter(int i, int& value) override { return Succeeded(registry().GetIntParam(i, value)); }
+  bool GetParameter(int i, const char*& value) override { return Succeeded(registry().GetTextParam(i, value)); }
+  bool SetParameter(int i, double value) override { return Succeeded(SetHostParam(library_, i, value)); }
+  bool SetParameter(int i, int value) override { return Succeeded(SetHostParam(library_, i, value)); }
+  bool SetParameter(int i, std::string_view value) override { return Succeeded(SetHostParam(library_, i, value)); }
+
+  std::span<const double> RealGlobalParameters() const override { return views_.reals.values; }
+  std::span<const std::string> TextGlobalParameters() const override { return views_.texts.values; }
+
+  bool SetGlobalParameter(int index, double value) override {
+    return library_.TryOnSystem("fmi2SetReal", [&](GlobalSystem& system) {
+      ChangeOrAddRealGlobalParamValue(system, views_.reals.names[index], value, true);
+      views_.reals.values[index] = value;
+    });
+  }
+
+  bool SetGlobalParameter(int index, std::string_view value) override {
+    return library_.TryOnSystem("fmi2SetString", [&](GlobalSystem& system) {
+      ChangeOrAddTextGlobalParamValue(system, views_.texts.names[index], value, true);
+      views_.texts.values[index] = value;
+    });
+  }
+
+  Library& library_ = ThisLibrary();
+  GlobalParamViews views_;
+};
+
+}  // namespace
+
+constinit const Template unitTemplate{
+    .revision = Revision::older,
+    .maker = "Kaldor",
+    .capabilities = {.canBeInstantiatedOnlyOncePerProcess = true, .canNotUseMemoryManagementFunctions = true},
+    .makeComponent = MakeComponent<OldTemplateComponent>,
+};
+
+}  // namespace qel
