@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,11 @@ class HandleTable {
     if (slot == slots_.end()) slot = slots_.emplace(slot);
     *slot = std::make_unique<Record>(std::move(record));
     return static_cast<int>(slot - slots_.begin());
+  }
+
+  // -1 for a record that could not be made.
+  int AddIfMade(GlobalSystem& system, std::optional<Record> record) {
+    return record ? Add(system, std::move(*record)) : -1;
   }
 
   // Whether the handle has a slot, in use or freed.

@@ -1,7 +1,6 @@
 #include "runtime/data/expressions/expression_registry.hpp"
 
 #include <cstdio>
-#include <utility>
 
 #include "runtime/core/exit.hpp"
 #include "runtime/core/messages.hpp"
@@ -14,10 +13,6 @@ namespace {
 using ExpressionRegistry = HandleTable<Expression, HandleReuse::lowestFree>;
 
 ExpressionRegistry& GetExpressionRegistry(GlobalSystem& system) { return system.context.Get<ExpressionRegistry>(); }
-
-int Register(GlobalSystem& system, std::optional<Expression> expression) {
-  return expression ? GetExpressionRegistry(system).Add(system, std::move(*expression)) : -1;
-}
 
 Expression* Find(GlobalSystem& system, const char* routine, int handle) {
   Expression* expression = GetExpressionRegistry(system).Find(handle);
@@ -37,13 +32,14 @@ Expression* FindForValues(GlobalSystem& system, const char* routine, int handle,
 
 int CheckExpression(GlobalSystem& system, std::string_view text, const VariableNames& names,
                     const ParseOptions& options) {
-  return Register(system, Expression::Parse(system, text, names, options));
+  return GetExpressionRegistry(system).AddIfMade(system, Expression::Parse(system, text, names, options));
 }
 
 int CreateDerivativeExpression(GlobalSystem& system, std::string_view text, const VariableNames& names,
                                std::span<const int> variables) {
   const auto expression = Expression::Parse(system, text, names);
-  return expression ? Register(system, expression->Differentiated(system, variables)) : -1;
+  return expression ? GetExpressionRegistry(system).AddIfMade(system, expression->Differentiated(system, variables))
+                    : -1;
 }
 
 double EvaluateExpression(GlobalSystem& system, int handle, std::span<const double> values) {
