@@ -33,9 +33,8 @@ struct Instance {
   int number = 0;               // counted for each type, from 1
   std::string_view alias = {};  // what follows the '@' in the names of its variables
 
-  constexpr bool operator==(const Instance& other) const {
-    return std::string_view(type.code) == other.type.code && number == other.number;
-  }
+  constexpr bool IsOfType(const ComponentType& other) const { return std::string_view(type.code) == other.code; }
+  constexpr bool operator==(const Instance& other) const { return IsOfType(other.type) && number == other.number; }
 };
 
 // The block that holds a unit's inputs.

@@ -20,9 +20,14 @@
 
 namespace qel {
 
+class PartialFrame;
+
 class Network {
  public:
   explicit Network(Model& model) : v(model.variables()), model_(model) {}
+
+  // For a network without states.
+  void Recompute(PartialFrame&, int) {}
 
  protected:
   BoundInstance Bind(const Instance& instance) const { return model_.Bind(instance); }

@@ -16,6 +16,10 @@ void ParameterCheck::FailIf(bool fault, const char* format, ...) {
   Raise(SubmodelErrorLevel::fatal);
 }
 
+void ParameterCheck::RequirePositive(double value, const char* title) {
+  FailIf(value <= 0, "\n%s must be strictly positive\n", title);
+}
+
 void ParameterCheck::RequireRange(int value, int first, int last, const char* title) {
   FailIf(value < first || value > last, "\n%s must be in range [%d..%d].\n", title, first, last);
 }
@@ -31,6 +35,10 @@ void ParameterCheck::Conclude() const {
 
 void FailComponent(const Instance& instance) {
   MessageFprintf(stderr, "\nFatal error in %s instance %d.\n", instance.type.code, instance.number);
+  TerminateRun();
+}
+
+void TerminateRun() {
   MessageFprintf(stderr, "Terminating the program.\n");
   SystemExit(1);
 }

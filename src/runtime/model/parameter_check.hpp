@@ -15,6 +15,8 @@ class ParameterCheck {
   // The condition is the fault, so a value that is not a number passes.
   [[gnu::format(printf, 3, 4)]] void FailIf(bool fault, const char* format, ...);
 
+  void RequirePositive(double value, const char* title);
+
   // For an integer parameter that chooses among the alternatives first to last.
   void RequireRange(int value, int first, int last, const char* title);
 
@@ -31,5 +33,8 @@ class ParameterCheck {
 
 // Names the instance as the cause, and ends the run.
 [[noreturn]] void FailComponent(const Instance& instance);
+
+// The same, for a component that has named itself.
+[[noreturn]] void TerminateRun();
 
 }  // namespace qel
