@@ -17,7 +17,7 @@ double Ordering(double x, double y) { return x < y ? -1 : x == y ? 0 : 1; }
 
 }  // namespace
 
-double Evaluation::EvaluateTree(ExprTreeNode& node) {
+double TreeEvaluation::EvaluateTree(ExprTreeNode& node) {
   switch (node.kind) {
     case NodeKind::constant:
       return node.value;
@@ -35,7 +35,7 @@ double Evaluation::EvaluateTree(ExprTreeNode& node) {
   }
 }
 
-double Evaluation::ApplyOperator(ExprTreeNode& node, double x, double y) {
+double TreeEvaluation::ApplyOperator(ExprTreeNode& node, double x, double y) {
   switch (node.kind) {
     case NodeKind::sum:
       return x + y;
@@ -66,7 +66,7 @@ double Evaluation::ApplyOperator(ExprTreeNode& node, double x, double y) {
   }
 }
 
-double Evaluation::Divide(double x, double y) {
+double TreeEvaluation::Divide(double x, double y) {
   if (y != 0) return x / y;
   if (folding()) {
     Fail("Attempt to divide by zero.\n");
@@ -76,7 +76,7 @@ double Evaluation::Divide(double x, double y) {
   return x > 0 ? hugeSubstitute : -hugeSubstitute;
 }
 
-double Evaluation::Power(double x, double y) {
+double TreeEvaluation::Power(double x, double y) {
   const double power = std::pow(x, y);
   if (!IsBadNumber(power)) return power;
   if (folding()) {
@@ -88,15 +88,15 @@ double Evaluation::Power(double x, double y) {
 }
 
 // A trial point of the integrator, or one beyond a discontinuity that it is about to locate, will never be a result.
-bool Evaluation::ArithmeticFaultCounts() const { return !changed_ && atOutputTime(); }
+bool TreeEvaluation::ArithmeticFaultCounts() const { return !changed_ && atOutputTime(); }
 
-bool Evaluation::atOutputTime() const { return system_.runFlags.IsInOutput(); }
+bool TreeEvaluation::atOutputTime() const { return system_.runFlags.IsInOutput(); }
 
-bool Evaluation::KeepsBranch(const ExprTreeNode& node) const {
+bool TreeEvaluation::KeepsBranch(const ExprTreeNode& node) const {
   return purpose_ == Purpose::lockable && node.branch && !system_.discontinuity.IsFree();
 }
 
-double Evaluation::Choose(ExprTreeNode& node, double wanted) {
+double TreeEvaluation::Choose(ExprTreeNode& node, double wanted) {
   if (!KeepsBranch(node))
     node.branch = wanted;
   else if (wanted != *node.branch)
@@ -104,7 +104,7 @@ double Evaluation::Choose(ExprTreeNode& node, double wanted) {
   return *node.branch;
 }
 
-void Evaluation::LeaveDomain(ExprTreeNode& node, DomainSide side, double argument) {
+void TreeEvaluation::LeaveDomain(ExprTreeNode& node, DomainSide side, double argument) {
   const char* name = FunctionOf(node).name;
   const auto branch = static_cast<double>(side);
   if (folding()) {
@@ -119,7 +119,7 @@ void Evaluation::LeaveDomain(ExprTreeNode& node, DomainSide side, double argumen
   }
 }
 
-void Evaluation::Fail(const char* format, ...) {
+void TreeEvaluation::Fail(const char* format, ...) {
   ok_ = false;
   if (quietLevel_ == QuietLevel::silent) return;
   va_list arguments;

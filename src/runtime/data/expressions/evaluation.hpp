@@ -25,7 +25,7 @@ enum class QuietLevel {
 enum class DomainSide { below = -1, inside = 0, above = 1 };
 
 // One pass over a tree.
-class Evaluation {
+class TreeEvaluation {
  public:
   enum class Purpose {
     folding,   // of constants, once, whatever the run is doing
@@ -33,7 +33,7 @@ class Evaluation {
     lockable,  // branches are kept while discontinuities are locked
   };
 
-  Evaluation(GlobalSystem& system, QuietLevel quietLevel, Purpose purpose, std::span<const double> values = {})
+  TreeEvaluation(GlobalSystem& system, QuietLevel quietLevel, Purpose purpose, std::span<const double> values = {})
       : system_(system), quietLevel_(quietLevel), purpose_(purpose), values_(values) {}
 
   double EvaluateTree(ExprTreeNode& node);

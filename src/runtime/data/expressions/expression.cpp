@@ -119,8 +119,8 @@ std::optional<Expression> Expression::Differentiated(GlobalSystem& system, std::
 }
 
 bool Expression::Run(GlobalSystem& system, ExprTreeNode& tree, std::span<const double> values, double& result) const {
-  const auto purpose = handleDisc_ ? Evaluation::Purpose::lockable : Evaluation::Purpose::free;
-  Evaluation evaluation(system, GetExpressionQuietLevel(system), purpose, values);
+  const auto purpose = handleDisc_ ? TreeEvaluation::Purpose::lockable : TreeEvaluation::Purpose::free;
+  TreeEvaluation evaluation(system, GetExpressionQuietLevel(system), purpose, values);
   result = evaluation.EvaluateTree(tree);
   system.discontinuity.ReportDisconChange(evaluation.changed());
   return evaluation.ok();

@@ -102,7 +102,7 @@ double FoldMod(double x, double modulus) {
 }
 
 double Mod(Call call) {
-  Evaluation& evaluation = call.evaluation;
+  TreeEvaluation& evaluation = call.evaluation;
   if (evaluation.folding()) return FoldMod(call.a, call.u);
   if (call.u < smallestModulus && evaluation.atOutputTime()) {
     evaluation.Fail("\n\nExpression evaluation error : too small or negative modulo %f\n", call.u);

@@ -8,13 +8,13 @@
 
 namespace qel {
 
-class Evaluation;
+class TreeEvaluation;
 
 enum class Arity { one, two, any };
 
 // One call of a function.
 struct FunctionCall {
-  Evaluation& evaluation;
+  TreeEvaluation& evaluation;
   ExprTreeNode& node;
   double a;  // the first of two arguments
   double u;  // the second, or the only one

@@ -52,7 +52,7 @@ bool LocalSimplifyTree(GlobalSystem& system, ExprTree& tree, QuietLevel quietLev
   if (!leftOk || !rightOk) return false;
 
   if (tree->right->isConstant() && (!tree->left || tree->left->isConstant())) {
-    Evaluation fold(system, quietLevel, Evaluation::Purpose::folding);
+    TreeEvaluation fold(system, quietLevel, TreeEvaluation::Purpose::folding);
     tree = NewConstantNode(fold.EvaluateTree(*tree));
     return fold.ok();
   }
