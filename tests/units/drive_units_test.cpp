@@ -1,0 +1,137 @@
+// The three units that the plant is cut into: the motor, the transmission and the supply.
+
+#include <cmath>
+#include <numbers>
+
+#include "tests/units/template_fixture.hpp"
+
+namespace {
+
+using testing::HasSubstr;
+
+using DriveUnitsTest = test::TemplateTest;
+
+struct Motor : host::Instance {
+  Motor() : Instance(host::BuiltUnit("Pellaro")) { Apply(3000, 4, 400); }
+
+  void Apply(double rotorSpeed, double demand, double voltage) {
+    (*this)["Omega_shaft"].Set(-rotorSpeed);
+    (*this)["Tcmd"].Set(demand);
+    (*this)["U_low"].Set(voltage);
+  }
+};
+
+TEST_F(DriveUnitsTest, TheMotorGivesItsWorkedValuesWithBothSolvers) {
+  Motor motor;
+  motor.Initialize();
+  motor.Step(0.1);
+  EXPECT_NEAR(motor["T_shaft"].Get(), 2.5284822353, 2e-6);
+  EXPECT_NEAR(motor["I_high"].Get(), 2.4823316297, 2e-6);
+  EXPECT_EQ(motor["I_low"].Get(), -motor["I_high"].Get());
+  EXPECT_NEAR(motor["dh@emd_TableMachine"].Get(), 198.58653038, 2e-4);
+
+  Motor euler;
+  test::UseFixedStep(euler, 1e-3);
+  euler.Initialize();
+  euler.Step(0.1);
+  EXPECT_NEAR(euler["T_shaft"].Get(), 2.5358706349, 1e-9);
+}
+
+TEST_F(DriveUnitsTest, TheMotorFollowsItsLimitsThroughADriveCycle) {
+  const auto atRatedPower = [](double speed) { return 6000 / (speed * std::numbers::pi / 30); };
+  const struct {
+    double speed, demand, voltage, target;
+  } cycle[] = {
+      {0, 4, 400, 4},
+      {3000, 9, 400, 6},
+      {9900, 9, 400, atRatedPower(9900)},
+      {10500, 9, 400, -atRatedPower(10500)},
+      {5000, -9, 0, -6},
+      {-5000, -3, -400, -3},
+      {-9900, 9, 400, atRatedPower(9900)},
+      {-10500, -9, 400, atRatedPower(10500)},
+  };
+  Motor motor;
+  motor.Initialize();
+  double torque = 0;
+  for (const auto& stage : cycle) {
+    motor.Apply(stage.speed, stage.demand, stage.voltage);
+    for (int i = 0; i < 10; ++i) {
+      motor.Step(0.02);
+      torque = stage.target + (torque - stage.target) * std::exp(-0.02 / 0.1);
+      ASSERT_NEAR(motor["T_shaft"].Get(), torque, 5e-5) << "at " << motor.time();
+      ASSERT_TRUE(std::isfinite(motor["I_high"].Get()));
+    }
+  }
+}
+
+TEST_F(DriveUnitsTest, TheMotorReadsItsMapsWithoutAUnitsFile) {
+  Motor motor;
+  motor["characterization@emd_TableMachine"].Set(2);
+  motor["initial_torque@emd_TableMachine"].Set(60.5655);
+  motor.Apply(3000, 500, 400);
+  motor.Initialize();
+  EXPECT_NEAR(motor["dh@emd_TableMachine"].Get(), 2381.66833404, 1e-7);
+  motor.Step(0.1);
+  EXPECT_NEAR(motor["T_shaft"].Get(), 168.331165721 + (60.5655 - 168.331165721) * std::exp(-1), 1e-3);
+}
+
+TEST_F(DriveUnitsTest, TheTransmissionGivesItsWorkedValues) {
+  host::Instance transmission(host::BuiltUnit("Quindle"));
+  transmission.Initialize();
+  transmission["T_shaft"].Set(1);
+  transmission["X_shaft"].Set(0.01);
+  transmission["V_shaft"].Set(0.1);
+  transmission.Step(1e-3);
+  EXPECT_DOUBLE_EQ(transmission["F_shaft"].Get(), 50000);
+  EXPECT_DOUBLE_EQ(transmission["x_measure"].Get(), -1);
+  EXPECT_NEAR(transmission["omega_measure"].Get(), -47746.48, 0.005);
+  EXPECT_NEAR(transmission["omega_shaft"].Get(), 47746.48, 0.005);
+  EXPECT_NEAR(transmission["P@powersensor_linear_2"].Get(), -5000, 1e-9);
+  EXPECT_NEAR(transmission["output@powersensor_rotary_1"].Get(), -5000, 1e-9);
+}
+
+TEST_F(DriveUnitsTest, TheSupplyHoldsItsVoltageAboveItsReference) {
+  host::Instance supply(host::BuiltUnit("Varsk"));
+  supply["I_low"].Set(1);
+  supply["I_high"].Set(2);
+  supply.Initialize();
+  supply.Step(1e-3);
+  EXPECT_EQ(std::pair(supply["U_high"].Get(), supply["U_low"].Get()), std::pair(0.0, 270.0));
+  EXPECT_EQ(supply["I1@3_ports_electrical_node"].Get(), 3);
+  EXPECT_EQ(supply["I@controlled_voltagesource"].Get(), -1);
+  EXPECT_EQ(supply["Pneg@powersensor_elect_2"].Get(), -270);
+  EXPECT_EQ(supply["output@control01_4"].Get(), -270);
+
+  supply["V1@potential_reference"].Set(10);
+  supply.Step(1e-3);
+  EXPECT_EQ(std::pair(supply["U_high"].Get(), supply["U_low"].Get()), std::pair(10.0, 280.0));
+  EXPECT_EQ(supply["output@control01_4"].Get(), -280 - 20);
+}
+
+TEST_F(DriveUnitsTest, ABadParameterIsFatalAndNoStepFollows) {
+  const struct {
+    const char *unit, *parameter;
+    double value;
+    const char* message;
+  } cases[] = {
+      {"Pellaro", "t1@th_temperature_source_2", -273.15, "Fatal error in THTS1 instance 1"},
+      {"Pellaro", "transition_type@emd_TableMachine", 4, "Fatal error in EMDTMF01 instance 1"},
+      {"Quindle", "output_computation@powersensor_linear_2", 5, "Fatal error in PTL10 instance 1"},
+      {"Quindle", "output_computation@powersensor_rotary_1", 0, "Fatal error in PTR10 instance 1"},
+      {"Quindle", "sign_convention@rotaryspeedsensor2_1", 3, "Fatal error in MECRSS0B instance 1"},
+      {"Quindle", "value@constant", 0, "WTX02 instance 1"},
+      {"Varsk", "sign_convention@powersensor_elect_3", 0, "Fatal error in EBPOT0 instance 2"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.parameter);
+    host::Instance instance(host::BuiltUnit(row.unit));
+    instance[row.parameter].Set(row.value);
+    instance.EnterInitializationMode();
+    EXPECT_EQ(instance.Try(&host::Fmi::ExitInitializationMode), fmi2Fatal);
+    EXPECT_THAT(instance.LogText(), HasSubstr(row.message));
+    EXPECT_EQ(test::TryStep(instance, 0, 1e-3), fmi2Error);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+// The plant, through its packed unit.
+
+#include <cmath>
+#include <numbers>
+
+#include "tests/units/template_fixture.hpp"
+
+namespace {
+
+using testing::HasSubstr;
+
+constexpr double radPerSecondPerRpm = std::numbers::pi / 30;
+
+// With the default reducer and screw, this velocity of the load turns the rotor at the given rev/min.
+double LoadVelocity(double rotorSpeed) { return -rotorSpeed * radPerSecondPerRpm * 0.003 / 150; }
+
+struct Plant : host::Instance {
+  explicit Plant(const host::Unit& unit, double demand = 4, double velocity = -0.012) : Instance(unit) {
+    (*this)["torque_input"].Set(demand);
+    (*this)["psu_vol_input_v"].Set(270);
+    (*this)["V_IN"].Set(velocity);
+  }
+
+  host::Signal Machine(const std::string& name) { return (*this)[name + "@emd_TableMachine"]; }
+
+  // At a point of the maps' grid, with the maps whose axes reach that far.
+  void UseTables(int axisOrder) {
+    Machine("characterization").Set(2);
+    Machine("axis_order").Set(axisOrder);
+    Machine("initial_torque").Set(60.5655);
+    (*this)["V_IN"].Set(LoadVelocity(3000));
+  }
+};
+
+struct TamreloTest : test::TemplateTest {
+  const host::Unit unit = host::BuiltUnit("Tamrelo");
+};
+
+TEST_F(TamreloTest, TheDefaultPlantGivesItsWorkedValues) {
+  Plant plant(unit);
+  plant.Initialize();
+  plant.Step(0.1);
+  EXPECT_NEAR(plant["ang_vel_out_rpm"].Get() / 5729.57795131, 1, 1e-7);
+  EXPECT_NEAR(plant["F_OUT"].Get() / 126424.4796, 1, 1e-7);
+  EXPECT_NEAR(plant.Machine("I").Get() / 7.02358220, 1, 1e-7);
+}
+
+TEST_F(TamreloTest, AVariableStepRunFollowsTheLag) {
+  Plant plant(unit);
+  plant["run_type@solver"].Set(test::dynamic);
+  plant.Initialize({.stopTime = 1});
+  while (plant.time() < 0.5) {
+    plant.Step(0.02);
+    EXPECT_NEAR(plant.Machine("torque").Get(), 4 * (1 - std::exp(-plant.time() / 0.1)), 1e-5);
+  }
+}
+
+TEST_F(TamreloTest, PowerIsConservedInEveryQuadrant) {
+  for (const double demand : {4.0, -4.0}) {
+    for (const double speed : {3000.0, -3000.0}) {
+      Plant plant(unit, demand, LoadVelocity(speed));
+      plant.Initialize();
+      plant.Step(0.01);
+      const double shaft = plant.Machine("torque").Get() * speed * radPerSecondPerRpm;
+      const double electrical = 270 * plant.Machine("I").Get();
+      EXPECT_NEAR((shaft + plant.Machine("dh").Get()) / electrical, 1, 1e-12);
+      EXPECT_NEAR(shaft > 0 ? shaft / electrical : electrical / shaft, 0.8, 1e-12);
+      EXPECT_NEAR(plant.Machine("effCalcul").Get(), 0.8, 1e-12);
+      EXPECT_NEAR(plant["output@control01_4"].Get() / electrical, 1, 1e-12);
+      EXPECT_NEAR(plant["P@powersensor_rotary_1"].Get() / shaft, 1, 1e-12);
+    }
+  }
+}
+
+TEST_F(TamreloTest, TheLimitsAreThoseOfTorquePowerAndSpeedInTheHostsUnits) {
+  const double atRatedPower = 6000 / (9900 * radPerSecondPerRpm);
+  const double beyondTop = 6000 / (12000 * radPerSecondPerRpm);
+  const double cases[][3] = {{0, -6, 6},
+                             {-100, -6, 6},
+                             {9900, -atRatedPower, atRatedPower},
+                             {12000, -beyondTop, -beyondTop},
+                             {-12000, beyondTop, beyondTop}};
+  Plant plant(unit);
+  plant.Initialize();
+  plant.Machine("maximum_speed").Set(11000);
+  for (const auto& [speed, minimum, maximum] : cases) {
+    plant["V_IN"].Set(LoadVelocity(speed));
+    plant.Step(1e-5);
+    EXPECT_NEAR(plant.Machine("Tmin").Get(), minimum, 1e-9) << speed;
+    EXPECT_NEAR(plant.Machine("Tmax").Get(), maximum, 1e-9) << speed;
+  }
+  EXPECT_EQ(plant.Machine("maximum_speed").Get(), 11000);
+}
+
+TEST_F(TamreloTest, TheEmbeddedMapsAgreeInBothAxisOrders) {
+  for (const int order : {1, 2}) {
+    Plant plant(unit);
+    plant.UseTables(order);
+    plant.Initialize();
+    EXPECT_NEAR(plant.Machine("Tmax").Get(), 168.331165721, 1e-8);
+    EXPECT_NEAR(plant.Machine("Tmin").Get(), -175.729575666, 1e-8);
+    EXPECT_NEAR(plant.Machine("dh").Get(), 2381.66833404, 1e-7);
+  }
+}
+
+TEST_F(TamreloTest, EverySelectorFindsAMapWithItsAxes) {
+  for (int selector = 1; selector <= 4; ++selector) {
+    std::vector<double> readings[2];
+    for (const int order : {1, 2}) {
+      Plant plant(unit);
+      plant.UseTables(order);
+      plant["psu_vol_input_v"].Set(420);
+      plant["t1@th_temperature_source_2"].Set(60);
+      plant.Machine("torque_axes_" + std::to_string(order)).Set(selector);
+      plant.Machine("losses_axes_" + std::to_string(order)).Set(selector);
+      plant.Initialize();
+      for (const char* name : {"Tmax", "Tmin", "dh"}) readings[order - 1].push_back(plant.Machine(name).Get());
+    }
+    EXPECT_THAT(readings[0], testing::Pointwise(testing::DoubleNear(1e-5), readings[1])) << "selector " << selector;
+    EXPECT_NEAR(readings[0][2], 2400, 600);
+  }
+}
+
+TEST_F(TamreloTest, AFileOfTheInstallationWinsOverTheEmbeddedMap) {
+  const test::ScratchDirectory installation;
+  const test::ScopedVariable root("QEL", installation.path());
+  installation.Write("libemd/data/TM_TorqueMax_W.data",
+                     "# Table format: 1D\n# table_unit = kNm\n# axis1_unit = rev/s\n0 0.1\n100 0.05\n");
+  Plant plant(unit);
+  plant.UseTables(1);
+  plant.Initialize();
+  EXPECT_NEAR(plant.Machine("Tmax").Get(), 75, 1e-9);
+}
+
+TEST_F(TamreloTest, DirectionalDerivativesAreThoseOfTheLag) {
+  for (const auto& [demand, slope] : {std::pair{4, 10}, {7, 0}}) {
+    Plant plant(unit, demand);
+    plant.Initialize();
+    plant.Step(0.01);
+    const host::Signal rate = plant["der(torque@emd_TableMachine)"];
+    EXPECT_NEAR(plant.PartialDerivative(rate, plant.Machine("torque")), -10, 1e-5);
+    EXPECT_NEAR(plant.PartialDerivative(rate, plant["torque_input"]), slope, 1e-5);
+    EXPECT_NEAR(plant.PartialDerivative(plant["F_OUT"], plant.Machine("torque")), 50000, 0.05);
+  }
+}
+
+TEST_F(TamreloTest, ABadParameterIsFatalAtTheStartAndFailsTheStepLater) {
+  Plant refused(unit);
+  refused.Machine("time_constant").Set(0);
+  refused.EnterInitializationMode();
+  EXPECT_EQ(refused.Try(&host::Fmi::ExitInitializationMode), fmi2Fatal);
+  EXPECT_THAT(refused.LogText(), HasSubstr("torque time constant must be strictly positive"));
+
+  Plant running(unit);
+  running.Initialize();
+  running["output_computation@powersensor_rotary_1"].Set(4);
+  EXPECT_EQ(test::TryStep(running, 0, 1e-3), fmi2Error);
+}
+
+TEST_F(TamreloTest, InstancesWithAndWithoutTablesDoNotDisturbEachOther) {
+  const auto start = [&](bool tables) {
+    auto plant = std::make_unique<Plant>(unit);
+    if (tables) plant->UseTables(2);
+    plant->Initialize();
+    return plant;
+  };
+  for (const bool survivorHasTables : {false, true}) {
+    auto alone = start(survivorHasTables);
+    for (int i = 0; i < 2; ++i) alone->Step(1e-3);
+    const double current = alone->Machine("I").Get();
+    alone.reset();
+
+    auto other = start(!survivorHasTables);
+    const auto survivor = start(survivorHasTables);
+    survivor->Step(1e-3);
+    other->Step(1e-3);
+    other.reset();
+    survivor->Step(1e-3);
+    EXPECT_EQ(survivor->Machine("I").Get(), current);
+  }
+}
+
+}  // namespace
