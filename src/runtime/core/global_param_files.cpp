@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/staged_file.hpp"
 #include "runtime/core/global_param_formats.hpp"
 #include "runtime/core/line_io.hpp"
-#include "runtime/core/staged_file.hpp"
 
 namespace qel {
 namespace {
@@ -77,8 +77,8 @@ bool WriteTextFiles(const GlobalParamFileSet& set, std::span<const GlobalParamRe
   const auto extendedText = FormatTextParamFile(extended);
   if (!plainText || !extendedText) return false;
 
-  StagedFile plainFile(BuildGPFileName(set, plainKind));
-  StagedFile extendedFile(BuildGPFileName(set, extendedKind));
+  platform::StagedFile plainFile(BuildGPFileName(set, plainKind));
+  platform::StagedFile extendedFile(BuildGPFileName(set, extendedKind));
   return plainFile.Write(*plainText) && extendedFile.Write(*extendedText) && plainFile.Commit() &&
          extendedFile.Commit();
 }
@@ -123,7 +123,7 @@ std::optional<std::vector<std::string>> GPReadExtendedNames(const GlobalParamFil
 
 bool GPWriteXml(const GlobalParamFileSet& set, std::span<const GlobalParamRecord> records) {
   const auto xml = FormatXmlParamFile(records);
-  StagedFile file(BuildGPFileName(set, xmlKind));
+  platform::StagedFile file(BuildGPFileName(set, xmlKind));
   return xml && file.Write(*xml) && file.Commit();
 }
 

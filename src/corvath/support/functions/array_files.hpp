@@ -31,7 +31,7 @@ int readIntegerScalar(const std::string& fileName, std::string_view matrixName);
 const char* readStringScalar(const std::string& fileName, std::string_view matrixName);
 
 // Whether the file was written. Appending rewrites the file in binary form, without any old matrix of the same name;
-// a file that cannot be carried over whole is left as it is.
+// a file that cannot be carried over whole, or whose successor does not fit on the disk, is left as it is.
 [[nodiscard]] bool writeRealMatrix(const std::string& fileName, std::string_view matrixName, RealArray matrix,
                                    bool append);
 

@@ -9,6 +9,7 @@
 #include "corvath/support/functions/array_files.hpp"
 #include "corvath/support/matfile/reader.hpp"
 #include "corvath/support/matfile/writer.hpp"
+#include "platform/staged_file.hpp"
 
 namespace corvath {
 namespace {
@@ -44,15 +45,20 @@ bool Create(const std::string& fileName, Mat4File& file) {
 
 // Short texts are padded with NUL, so that they come back as they were.
 bool Put(Mat4File& file, const Entry& entry) {
-  if (const auto* const matrix = std::get_if<Mat4Matrix>(&entry))
-    return mat4PutMatrixPad(file, *matrix, '\0') == mat4::ok;
-  const Bytes& bytes = std::get<Bytes>(entry);
-  return std::fwrite(bytes.data(), 1, bytes.size(), file.fp.get()) == bytes.size();
+  if (const auto* const bytes = std::get_if<Bytes>(&entry)) {
+    return std::fwrite(bytes->data(), 1, bytes->size(), file.fp.get()) == bytes->size();
+  }
+  return mat4PutMatrixPad(file, std::get<Mat4Matrix>(entry), '\0') == mat4::ok;
 }
 
 bool WriteAndClose(Mat4File& file, const Entries& entries) {
   return std::ranges::all_of(entries, [&file](const Entry& entry) { return Put(file, entry); }) &&
          mat4PutClose(file) == mat4::ok;
+}
+
+bool WriteFile(const std::string& fileName, const Entries& entries) {
+  Mat4File file;
+  return Create(fileName, file) && WriteAndClose(file, entries);
 }
 
 bool HasContent(const std::string& fileName) {
@@ -91,15 +97,22 @@ std::optional<Entries> OtherMatrices(const std::string& fileName, std::string_vi
   }
 }
 
+bool Append(const std::string& fileName, Mat4Matrix matrix) {
+  std::optional<Entries> entries = OtherMatrices(fileName, matrix.name);
+  if (!entries) return false;
+  entries->emplace_back(std::move(matrix));
+
+  platform::StagedFile replacement(fileName);
+  const std::optional<std::string> path = replacement.Begin();
+  return path && WriteFile(*path, *entries) && replacement.Commit();
+}
+
 }  // namespace
 
 bool writeRealMatrix(const std::string& fileName, std::string_view matrixName, RealArray matrix, bool append) {
   runtimeAssert(matrix.ndims() == 2, "mat.ndims==2", "Only writing of matrices");
-  std::optional<Entries> matrices = append ? OtherMatrices(fileName, matrixName) : Entries();
-  if (!matrices) return false;
-  matrices->push_back(ToMatrix(matrixName, matrix));
-  Mat4File file;
-  return Create(fileName, file) && WriteAndClose(file, *matrices);
+  Mat4Matrix named = ToMatrix(matrixName, matrix);
+  return append ? Append(fileName, std::move(named)) : WriteFile(fileName, {std::move(named)});
 }
 
 void writeVariables(const std::string& fileName, List<NamedVariable> variables) {

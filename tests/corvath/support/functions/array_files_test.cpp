@@ -1,9 +1,11 @@
 #include "corvath/support/functions/array_files.hpp"
 
+#include <filesystem>
 #include <functional>
 
 #include "tests/corvath/support/array_values.hpp"
 #include "tests/corvath/support/evaluation_fixture.hpp"
+#include "tests/support/file_size_limit.hpp"
 #include "tests/support/scratch.hpp"
 
 namespace corvath {
@@ -81,6 +83,26 @@ TEST_F(ArrayFiles, AppendingCreatesOrConvertsAFileButLeavesADamagedOne) {
   }
 }
 
+TEST_F(ArrayFiles, AppendingReplacesTheFileOnlyWhenAllIsWritten) {
+  namespace fs = std::filesystem;
+  directory.Write("data.mat", matrixOnFile);
+  directory.Write("data.mat.new0", "left behind");
+  fs::permissions(file, fs::perms::owner_all);
+  const std::string link = directory.Path("link.mat");
+  fs::create_symlink(file, link);
+
+  std::optional<test::FileSizeLimit> limit(matrixOnFile.size() / 2);
+  const bool written = writeRealMatrix(link, "new", matrix, true);
+  limit.reset();
+  EXPECT_FALSE(written);
+  EXPECT_EQ(test::ReadFile(file), matrixOnFile);
+
+  EXPECT_TRUE(writeRealMatrix(link, "new", matrix, true));
+  EXPECT_THAT(Texts(readMatrixList(file)), ElementsAre("m", "Real", "new", "Real"));
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_all);
+  EXPECT_EQ(std::ranges::distance(fs::directory_iterator(directory.path())), 3);
+}
+
 TEST_F(ArrayFiles, Failures) {
   const std::string missing = directory.Path("no/such.mat");
   writeVariables(file, {{"m", matrix}, {"s", "text"}});
@@ -103,7 +125,9 @@ TEST_F(ArrayFiles, Failures) {
       {[&] { readStringArray(missing, "s", 1); }, "Read of matrix failed"},
   };
   for (const auto& [action, message] : cases) EXPECT_THAT(ErrorOf(action), HasSubstr(message));
-  for (const char* name : {"/dev/full", ""}) EXPECT_FALSE(writeRealMatrix(name, "m", matrix, false));
+  for (const char* name : {"/dev/full", "", missing.c_str()}) {
+    for (const bool append : {false, true}) EXPECT_FALSE(writeRealMatrix(name, "m", matrix, append)) << name;
+  }
 }
 
 }  // namespace

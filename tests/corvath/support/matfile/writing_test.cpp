@@ -1,14 +1,12 @@
-#include <sys/resource.h>
-
 #include <cfloat>
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
 #include <thread>
 
 #include "corvath/support/matfile/trajectory.hpp"
 #include "tests/corvath/support/matfile/matrices.hpp"
 #include "tests/support/comma_locale.hpp"
+#include "tests/support/file_size_limit.hpp"
 
 namespace corvath {
 namespace {
@@ -121,14 +119,9 @@ TEST_F(MatrixFiles, ARowThatFitsOnlyInPartLeavesNoTrace) {
     mat4PutRrow(file, Floats{1, 2, 3});
     const std::string before = test::ReadFile(path);
 
-    rlimit usual{};
-    getrlimit(RLIMIT_FSIZE, &usual);
-    const rlimit tight = {before.size() + 6, usual.rlim_max};
-    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &tight);
+    std::optional<test::FileSizeLimit> limit(before.size() + 6);
     const int code = mat4PutRrow(file, Floats{7, 8, 9});
-    setrlimit(RLIMIT_FSIZE, &usual);
-    std::signal(SIGXFSZ, handler);
+    limit.reset();
 
     EXPECT_EQ(code, 1);
     EXPECT_THAT(mat4ErrorMessage(), HasSubstr("Error when writing row 2 of matrix \"float\""));

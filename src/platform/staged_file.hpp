@@ -1,10 +1,11 @@
 // Replacing a file so that a failure part of the way does not lose the old one.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
-namespace qel {
+namespace platform {
 
 // The new contents wait in a file beside the target, which is removed unless they are committed.
 class StagedFile {
@@ -15,8 +16,13 @@ class StagedFile {
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
 
-  // A target that is a device or a pipe cannot be replaced, and is written at once.
+  // Where to write the new contents, or nothing if the target cannot be replaced. A device or a pipe has no contents
+  // to lose, and is written itself.
+  [[nodiscard]] std::optional<std::string> Begin();
+
+  // Begins, and writes all the contents.
   [[nodiscard]] bool Write(std::string_view contents);
+
   [[nodiscard]] bool Commit();
 
  private:
@@ -24,4 +30,4 @@ class StagedFile {
   std::string staged_;  // empty while nothing waits
 };
 
-}  // namespace qel
+}  // namespace platform
