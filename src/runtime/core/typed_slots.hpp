@@ -2,6 +2,8 @@
 // naming its types.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -26,8 +28,13 @@ class TypedSlots {
   // Null until Get has made the object.
   template <class T>
   T* Find() const {
+    Shortcut& shortcut = shortcuts_[reinterpret_cast<std::uintptr_t>(&key<T>) % shortcuts_.size()];
+    if (shortcut.key == &key<T>) [[likely]]
+      return static_cast<T*>(shortcut.object);
     for (const Slot& slot : slots_) {
-      if (slot.key == &key<T>) return static_cast<T*>(slot.object.get());
+      if (slot.key != &key<T>) continue;
+      shortcut = {slot.key, slot.object.get()};
+      return static_cast<T*>(shortcut.object);
     }
     return nullptr;
   }
@@ -39,6 +46,7 @@ class TypedSlots {
     while (!slots_.empty()) {
       const Owner newest = std::move(slots_.back().object);
       slots_.pop_back();
+      shortcuts_ = {};
     }
   }
 
@@ -49,11 +57,18 @@ class TypedSlots {
     Owner object;
   };
 
+  // Spares a hot path the search. Types whose keys fall on the same shortcut take turns at it.
+  struct Shortcut {
+    const char* key;
+    void* object;
+  };
+
   // Only its address matters, which differs from type to type.
   template <class T>
   static constexpr char key = 0;
 
   std::vector<Slot> slots_;
+  mutable std::array<Shortcut, 64> shortcuts_{};
 };
 
 }  // namespace qel
