@@ -100,39 +100,22 @@ struct Subtree {
   int depth = 1;
 };
 
-// Parses one text without commas or unbalanced brackets; a builder of its own parses each bracket and argument.
+// Reads one text token by token. It pauses at each inner text (a bracket, an argument or a negated operand) until it is
+// handed that text's tree.
 class TreeBuilder {
  public:
   TreeBuilder(std::string_view text, const NameScope& scope, bool quiet)
       : text_(text), rest_(text), scope_(scope), quiet_(quiet) {}
 
-  Subtree BuildTree() {
-    while (!rest_.empty()) {
-      if (!ReadToken()) return {};
-    }
-    while (operand_.root && !pending_.empty()) CompleteOperator();
-    return std::move(operand_);
+  bool atEnd() const { return rest_.empty(); }
+
+  // The inner text that it waits for.
+  std::optional<std::string_view> innerText() const {
+    if (!group_) return std::nullopt;
+    return group_->arity == Arity::one ? group_->unread : group_->unread.substr(0, LengthUntil(',', group_->unread));
   }
 
- private:
-  // An operator that waits for its right operand.
-  struct Pending {
-    NodeKind kind;
-    Subtree left;
-  };
-
-  bool Refuse(const char* message) const { return ReportParseError(quiet_, message, rest_); }
-
-  Subtree Parse(std::string_view text) const { return TreeBuilder(text, scope_, quiet_).BuildTree(); }
-
-  Subtree Join(NodeKind kind, int index, Subtree left, Subtree right) const {
-    const int depth = 1 + std::max(left.depth, right.depth);
-    if (depth > maxExpressionDepth) {
-      ReportParseError(quiet_, tooDeep, text_, text_.size() - rest_.size());
-      return {};
-    }
-    return {NewNodeLike({.kind = kind, .index = index}, std::move(left.root), std::move(right.root)), depth};
-  }
+  // These two give false when the text is refused.
 
   bool ReadToken() {
     const auto token = GetToken(rest_, scope_);
@@ -144,7 +127,7 @@ class TreeBuilder {
       case Token::Type::function:
         return operand_.root ? Refuse("Missing operator") : ReadCall(token->node.index, token->length);
       case Token::Type::openingBracket:
-        return ReadBracket();
+        return OpenGroup({BracketContents(rest_), BracketContents(rest_).size() + 2});
       case Token::Type::comma:
         return Refuse("Character `,' not valid in this string");
       case Token::Type::negation:
@@ -152,6 +135,50 @@ class TreeBuilder {
       default:
         return ReadOperator(token->node.kind, token->length);
     }
+  }
+
+  bool AcceptInnerTree(Subtree tree) {
+    if (operand_.root) return Refuse("Unable to add string");
+    group_->trees.push_back(std::move(tree));
+    const std::size_t length = innerText()->size();
+    if (length == group_->unread.size()) return CloseGroup();
+    if (group_->arity == Arity::two && group_->trees.size() == 2) {
+      return ReportParseError(quiet_, "Too many arguments for function.", group_->unread);
+    }
+    group_->unread.remove_prefix(length + 1);
+    return true;
+  }
+
+  Subtree Finish() {
+    while (operand_.root && !pending_.empty()) CompleteOperator();
+    return std::move(operand_);
+  }
+
+ private:
+  // An operator that waits for its right operand.
+  struct Pending {
+    NodeKind kind;
+    Subtree left;
+  };
+
+  // An operand that is made of inner texts.
+  struct Group {
+    std::string_view unread;  // from the current inner text on
+    std::size_t length;       // of the whole operand
+    std::optional<int> function;
+    Arity arity = Arity::one;
+    std::vector<Subtree> trees;
+  };
+
+  bool Refuse(const char* message) const { return ReportParseError(quiet_, message, rest_); }
+
+  Subtree Join(NodeKind kind, int index, Subtree left, Subtree right) const {
+    const int depth = 1 + std::max(left.depth, right.depth);
+    if (depth > maxExpressionDepth) {
+      ReportParseError(quiet_, tooDeep, text_, text_.size() - rest_.size());
+      return {};
+    }
+    return {NewNodeLike({.kind = kind, .index = index}, std::move(left.root), std::move(right.root)), depth};
   }
 
   bool atStart() const { return !operand_.root && pending_.empty(); }
@@ -162,47 +189,33 @@ class TreeBuilder {
     return operand_.root != nullptr;
   }
 
-  bool ReadBracket() {
-    const std::string_view contents = BracketContents(rest_);
-    Subtree inner = Parse(contents);
-    if (inner.root && operand_.root) return Refuse("Unable to add string");
-    return TakeOperand(std::move(inner), contents.size() + 2);
+  bool OpenGroup(Group group) {
+    group_ = std::move(group);
+    return true;
   }
 
   bool ReadCall(int function, std::size_t nameLength) {
-    const std::string_view contents = BracketContents(rest_.substr(nameLength));
+    const std::string_view arguments = BracketContents(rest_.substr(nameLength));
     const Arity arity = ExprFunctions()[function].arity;
-    std::vector<Subtree> arguments;
-    if (arity == Arity::one) {
-      arguments.emplace_back();
-      arguments.push_back(Parse(contents));
-    } else if (!ParseFunctionArguments(contents, arity, arguments)) {
-      return false;
-    }
-    Subtree call = std::move(arguments.back());
-    for (auto left = arguments.rbegin() + 1; call.root && left != arguments.rend(); ++left) {
-      call = Join(NodeKind::function, function, std::move(*left), std::move(call));
-    }
-    return TakeOperand(std::move(call), nameLength + contents.size() + 2);
-  }
-
-  bool ParseFunctionArguments(std::string_view text, Arity arity, std::vector<Subtree>& arguments) const {
-    if (arity == Arity::two && LengthUntil(',', text) == text.size()) {
+    if (arity == Arity::two && LengthUntil(',', arguments) == arguments.size()) {
       MessageFprintf(stderr, "\nUnable to deal with function arguments.\n");
       return false;
     }
-    if (text.size() < std::string_view("a,b").size()) {
-      return ReportParseError(quiet_, "Error in function arguments", text);
+    if (arity != Arity::one && arguments.size() < std::string_view("a,b").size()) {
+      return ReportParseError(quiet_, "Error in function arguments", arguments);
     }
-    for (;;) {
-      const std::size_t length = LengthUntil(',', text);
-      if (!arguments.emplace_back(Parse(text.substr(0, length))).root) return false;
-      if (length == text.size()) return true;
-      if (arity == Arity::two && arguments.size() == 2) {
-        return ReportParseError(quiet_, "Too many arguments for function.", text);
-      }
-      text.remove_prefix(length + 1);
+    return OpenGroup({arguments, nameLength + arguments.size() + 2, function, arity});
+  }
+
+  bool CloseGroup() {
+    Group group = *std::exchange(group_, std::nullopt);
+    Subtree tree = std::move(group.trees.back());
+    if (group.function && group.arity == Arity::one)
+      tree = Join(NodeKind::function, *group.function, {}, std::move(tree));
+    for (auto left = group.trees.rbegin() + 1; tree.root && left != group.trees.rend(); ++left) {
+      tree = Join(NodeKind::function, *group.function, std::move(*left), std::move(tree));
     }
+    return TakeOperand(std::move(tree), group.length);
   }
 
   // A leading minus is "-1 *" and a leading negation "0 ==", each with that operator's precedence.
@@ -222,7 +235,7 @@ class TreeBuilder {
     if (kind != NodeKind::difference) return Refuse(cannotAddOperation);
     if (atStart()) return ReadPrefix(-1, NodeKind::product);
     const std::string_view negated = NegatedOperand(rest_);
-    return TakeOperand(Parse(negated), negated.size());
+    return OpenGroup({negated, negated.size()});
   }
 
   bool InsertOperator(NodeKind kind, std::size_t length) {
@@ -246,7 +259,27 @@ class TreeBuilder {
   bool quiet_;
   std::vector<Pending> pending_;  // in order of rising precedence
   Subtree operand_;               // read since the last operator
+  std::optional<Group> group_;
 };
+
+// The builders that wait are stacked on the heap, since the host may call from a thread with little stack.
+ExprTree BuildTree(std::string_view text, const NameScope& scope, bool quiet) {
+  std::vector<TreeBuilder> builders;
+  builders.emplace_back(text, scope, quiet);
+  for (;;) {
+    TreeBuilder& builder = builders.back();
+    if (const auto inner = builder.innerText()) {
+      builders.emplace_back(*inner, scope, quiet);
+    } else if (!builder.atEnd()) {
+      if (!builder.ReadToken()) return nullptr;
+    } else {
+      Subtree tree = builder.Finish();
+      builders.pop_back();
+      if (!tree.root || builders.empty()) return std::move(tree.root);
+      if (!builders.back().AcceptInnerTree(std::move(tree))) return nullptr;
+    }
+  }
+}
 
 }  // namespace
 
@@ -279,7 +312,7 @@ ExprTree ParseExpression(std::string_view text, const NameScope& scope, bool qui
     return nullptr;
   }
   if (!CheckCharacters(compact, quiet) || !CheckBrackets(compact, quiet)) return nullptr;
-  return TreeBuilder(compact, scope, quiet).BuildTree().root;
+  return BuildTree(compact, scope, quiet);
 }
 
 }  // namespace qel
