@@ -9,6 +9,7 @@ void daxpy_(const int* n, const double* a, const double* x, const int* incx, dou
 void dscal_(const int* n, const double* a, double* x, const int* incx);
 double ddot_(const int* n, const double* x, const int* incx, const double* y, const int* incy);
 double dasum_(const int* n, const double* x, const int* incx);
+double dnrm2_(const int* n, const double* x, const int* incx);
 int idamax_(const int* n, const double* x, const int* incx);
 }
 
@@ -37,6 +38,12 @@ inline double Dot(std::span<const double> x, std::span<const double> y) {
 inline double AbsSum(std::span<const double> x) {
   const int n = static_cast<int>(x.size());
   return dasum_(&n, x.data(), &contiguous);
+}
+
+// The Euclidean norm.
+inline double Norm(std::span<const double> x) {
+  const int n = static_cast<int>(x.size());
+  return dnrm2_(&n, x.data(), &contiguous);
 }
 
 // The index, from 0, of the first element of largest magnitude in a vector that is not empty.
