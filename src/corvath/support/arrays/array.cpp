@@ -18,13 +18,13 @@ std::size_t ElementCount(Dims dims) {
   return CheckedSize(count);
 }
 
-std::span<int> InitDims(List<int> leading, List<int> trailing) {
+std::span<int> StoreDims(List<int> leading, List<int> trailing) {
   const std::span<int> dims = allocSizes(leading.size() + trailing.size());
   std::ranges::copy(trailing, std::ranges::copy(leading, dims.begin()).out);
   return dims;
 }
 
-Dims InitDimsNon(List<int> sizes) {
+Dims StoreDimsNon(List<int> sizes) {
   const std::span<int> dims = SizeAllocNon(sizes.size());
   std::ranges::copy(sizes, dims.begin());
   return dims;

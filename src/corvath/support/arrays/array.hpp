@@ -77,8 +77,8 @@ std::size_t ElementCount(Dims dims);
 int CheckedSize(std::int64_t size);
 
 // The sizes, one list after the other, on the thread's stack.
-std::span<int> InitDims(List<int> leading, List<int> trailing = {});
-Dims InitDimsNon(List<int> sizes);
+std::span<int> StoreDims(List<int> leading, List<int> trailing = {});
+Dims StoreDimsNon(List<int> sizes);
 
 // Where the element with these subscripts lies.
 std::size_t arrayElementIndex(Dims dims, List<int> subscripts);
@@ -110,14 +110,14 @@ Array<T> NewElements(Dims dims) {
 
 template <class T>
 Array<T> NewArray(List<int> sizes) {
-  return NewElements<T>(InitDims(sizes));
+  return NewElements<T>(StoreDims(sizes));
 }
 
 // One that outlives the evaluation.
 template <class T>
 Array<T> NewArrayNon(List<int> sizes) {
   const std::size_t count = ElementCount(sizes);
-  return {InitDimsNon(sizes), ElementTraits<T>::AllocNon(count)};
+  return {StoreDimsNon(sizes), ElementTraits<T>::AllocNon(count)};
 }
 
 template <class T>
@@ -135,12 +135,24 @@ Array<T> VectorAlloc(int size) {
   return NewArray<T>({size});
 }
 
+// As many of the caller's elements as the sizes ask for.
+template <class T>
+std::span<T> LeadingElements(std::span<T> elements, Dims sizes) {
+  const std::size_t count = ElementCount(sizes);
+  runtimeAssert(count <= elements.size(), "count<=size(data)", "Array sizes exceed the elements given");
+  return elements.first(count);
+}
+
 // An array over the caller's elements.
 template <class T>
 Array<T> ArrayWrap(std::span<T> elements, List<int> sizes) {
-  const std::size_t count = ElementCount(sizes);
-  runtimeAssert(count <= elements.size(), "count<=size(data)", "Array sizes exceed the elements given");
-  return {InitDims(sizes), elements.first(count)};
+  return {StoreDims(sizes), LeadingElements(elements, sizes)};
+}
+
+// One whose sizes outlive the evaluation.
+template <class T>
+Array<T> ArrayWrapNon(std::span<T> elements, List<int> sizes) {
+  return {StoreDimsNon(sizes), LeadingElements(elements, sizes)};
 }
 
 template <class T>

@@ -15,7 +15,7 @@ void AddToCatDims(std::span<int> dims, int dimension, Dims next);
 template <class T>
 Array<T> ArrayFromArrays(List<Array<T>> arrays) {
   runtimeAssert(!arrays.empty(), "n>=1", "An array of arrays requires at least one array");
-  const Array<T> result = NewElements<T>(InitDims({CheckedSize(arrays.size())}, arrays[0].dims));
+  const Array<T> result = NewElements<T>(StoreDims({CheckedSize(arrays.size())}, arrays[0].dims));
   auto out = result.data.begin();
   for (const Array<T>& next : arrays) {
     FamilyAssert<T>(MatchingSizes(arrays[0], next), "@MatchingSizes(first,next)",
@@ -30,7 +30,7 @@ Array<T> Cat(int dimension, List<Array<T>> arrays) {
   runtimeAssert(!arrays.empty(), "n>=1", "cat requires at least one array");
   runtimeAssert(dimension >= 1 && dimension <= arrays[0].ndims(), "(k>=1)&&(k<=first.ndims)",
                 "Dimension for cat must be between 1 and ndims of array");
-  const std::span<int> dims = InitDims(arrays[0].dims);
+  const std::span<int> dims = StoreDims(arrays[0].dims);
   for (const Array<T>& next : arrays.subspan(1)) AddToCatDims(dims, dimension, next.dims);
   const Array<T> result = NewElements<T>(dims);
 
@@ -64,7 +64,7 @@ Array<T> Fill(T value, List<int> sizes) {
 // A copy of the array for every index of the new leading dimensions.
 template <class T>
 Array<T> FillArray(Array<T> a, List<int> leadingSizes) {
-  const Array<T> result = NewElements<T>(InitDims(leadingSizes, a.dims));
+  const Array<T> result = NewElements<T>(StoreDims(leadingSizes, a.dims));
   for (auto out = result.data.begin(); out != result.data.end();) out = std::ranges::copy(a.data, out).out;
   return result;
 }

@@ -85,8 +85,9 @@ std::optional<Factorization::Equilibration> Factorization::FindScaleFactors(cons
 }
 
 void Factorization::Load(const SquareMatrix& a, const std::optional<Equilibration>& equilibration) {
-  for (int j = 0; j < n_; ++j)
+  for (int j = 0; j < n_; ++j) {
     std::copy_n(a.elements + static_cast<std::size_t>(j) * a.leadingDimension, n_, Column(j));
+  }
   char scaled = 'N';
   if (equilibration) {
     dlaqge_(n_, n_, factors_.data(), n_, rowScales_.data(), columnScales_.data(), equilibration->rowRatio,

@@ -38,6 +38,7 @@ class Factorization {
   // For a matrix that has changed.
   void Forget() { kind_ = Kind::none; }
 
+  int order() const { return n_; }
   bool stored() const { return kind_ != Kind::none; }
   bool rankRevealing() const { return kind_ == Kind::qr; }
   int rank() const { return rank_; }

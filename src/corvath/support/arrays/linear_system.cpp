@@ -3,12 +3,13 @@
 #include <cfloat>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "corvath/support/arrays/lapack.hpp"
 #include "corvath/support/arrays/matrices.hpp"
 #include "corvath/support/arrays/shape.hpp"
 #include "corvath/support/runtime/message_output.hpp"
-#include "platform/c_locale.hpp"
+#include "corvath/support/text/print.hpp"
 
 namespace corvath {
 namespace {
@@ -26,8 +27,15 @@ std::string ShortName(std::string_view name) {
 }
 
 void LogComponent(const char* vector, const LinearSystem& system, std::size_t index, double value) {
-  runtimeMessage(
-      platform::Format("%s component %zu of system %d is %e", vector, index + 1, system.systemNumber, value));
+  runtimeMessage(sprintfC("%s component %zu of system %d is %e", vector, index + 1, system.systemNumber, value));
+}
+
+// LAPACK ends the process for a bad size, if it notices one.
+bool SizesAgree(const LinearSystem& system, std::size_t unknowns, const Factorization& factors) {
+  const auto absentOrFits = [unknowns](const auto& vector) { return vector.empty() || vector.size() == unknowns; };
+  const int order = system.a.order;
+  return std::cmp_equal(unknowns, order) && factors.order() == order && system.a.leadingDimension >= order &&
+         absentOrFits(system.reference) && absentOrFits(system.names);
 }
 
 // y -= A v; nothing for an absent v.
@@ -42,8 +50,7 @@ bool CheckSolution(const LinearSystem& system, std::span<const double> x) {
     if (system.names.empty()) {
       LogComponent("Solution", system, i, x[i]);
     } else {
-      runtimeMessage(
-          platform::Format("In system %d %s = %e", system.systemNumber, ShortName(system.names[i]).c_str(), x[i]));
+      runtimeMessage(sprintfC("In system %d %s = %e", system.systemNumber, ShortName(system.names[i]).c_str(), x[i]));
     }
   }
   return std::ranges::all_of(x, IsFinite);
@@ -117,8 +124,7 @@ void ReportSingularity(const LinearSystem& system, std::span<const double> x, do
 
 LinearResult solveLinearSystemCore(const LinearSystem& system, std::span<double> x, double tolerance,
                                    Factorization& factors) {
-  // LAPACK ends the process for a bad size.
-  runtimeAssert(std::ssize(x) == system.a.order && system.a.leadingDimension >= system.a.order, "size(x)==n && lda>=n",
+  runtimeAssert(SizesAgree(system, x.size(), factors), "size(x)==n && lda>=n",
                 "Sizes of the linear system do not match");
   return x.empty() ? LinearResult::solved : SolveAtRank(system, x, tolerance, factors, std::nullopt);
 }
@@ -129,8 +135,9 @@ bool solveLinearSystem(const LinearSystem& system, std::span<double> x, const Si
       solveLinearSystemCore(system, x, system.looseTolerance ? looseTolerance : defaultTolerance, factors);
   const bool rejected = result == LinearResult::rejected;
   const bool wanted = report.reportSwitch == 1 && report.reportLevel >= leastReportLevel;
-  if (rejected || (result == LinearResult::minimumNorm && wanted))
+  if (rejected || (result == LinearResult::minimumNorm && wanted)) {
     ReportSingularity(system, x, report.time, rejected, factors);
+  }
   return !rejected;
 }
 
@@ -141,12 +148,12 @@ RealArray RealInverse(RealArray a) {
   const int n = a.dims[0];
   const RealArray inverse = Identity<double>(n);
 
+  constexpr FactorOptions options = {.revealRank = true, .equilibrate = true};
   const ScratchStorage scratch;
   Factorization factors(n, RealAlloc(Factorization::WorkSize(n)), IntegerAlloc(Factorization::IntegerWorkSize(n)));
   for (int i = 0; i < n; ++i) {
     const std::span<double> row = ArrayBlock(1, i, inverse).data;
-    if (solveLinearSystemBasic(0, {.revealRank = true, .equilibrate = true}, {a.data.data(), n, n}, row, {}, factors))
-      continue;
+    if (solveLinearSystemBasic(0, options, {a.data.data(), n, n}, row, {}, factors)) continue;
     runtimeAssert(n == 1, "IError==0", "Inverse failed");
     row[0] = 0;
   }

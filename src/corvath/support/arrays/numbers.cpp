@@ -18,10 +18,6 @@ int RangeSize(double strides) {
 
 bool IsWhole(double x) { return std::floor(x) == x; }
 
-void RequireRoom(std::size_t bufferSize, std::size_t count) {
-  runtimeAssert(count <= bufferSize, "count<=size(buffer)", "Buffer is smaller than the array");
-}
-
 }  // namespace
 
 RealArray RealRange(double start, double stop, double stride) {
@@ -66,14 +62,12 @@ IntegerArray IntegerFromRealArray(RealArray a) {
 }
 
 void RealArrayToBuffer(std::span<double> buffer, RealArray a) {
-  RequireRoom(buffer.size(), a.data.size());
-  std::ranges::copy(a.data, buffer.begin());
+  std::ranges::copy(a.data, LeadingElements(buffer, a.dims).begin());
 }
 
 IntegerArray IntegerArrayFromRealBuffer(std::span<const double> buffer, List<int> sizes) {
   const IntegerArray result = NewArray<int>(sizes);
-  RequireRoom(buffer.size(), result.data.size());
-  std::ranges::transform(buffer.first(result.data.size()), result.data.begin(), TruncateToInteger);
+  std::ranges::transform(LeadingElements(buffer, sizes), result.data.begin(), TruncateToInteger);
   return result;
 }
 

@@ -43,7 +43,7 @@ Array<T> RecordSliceArray(RealArray records, std::size_t offset) {
   const Dims outer = RecordDims(records);
   const std::size_t count = ElementCount(outer);
   const auto first = RecordField<Array<T>>(records, 0, offset);
-  const Array<T> slice = NewElements<T>(InitDims(outer, first.dims));
+  const Array<T> slice = NewElements<T>(StoreDims(outer, first.dims));
   runtimeAssert(slice.data.size() == count * first.data.size(), "lenTemp==lenA*lenElem", "Consistency");
 
   auto out = slice.data.begin();

@@ -18,12 +18,12 @@ template <class T>
 Array<T> AsVector(Array<T> a) {
   runtimeAssert(std::ranges::count_if(a.dims, [](int size) { return size > 1; }) <= 1, "!found_non_one",
                 "vector requires exactly one vector non-unit dimension");
-  return {InitDims({NrElements(a)}), a.data};
+  return {StoreDims({NrElements(a)}), a.data};
 }
 
 template <class T>
 Array<T> AsMatrix(Array<T> a) {
-  const Dims dims = InitDims({a.ndims() > 0 ? a.dims[0] : 1, a.ndims() > 1 ? a.dims[1] : 1});
+  const Dims dims = StoreDims({a.ndims() > 0 ? a.dims[0] : 1, a.ndims() > 1 ? a.dims[1] : 1});
   FamilyAssert<T>(ElementCount(dims) == a.data.size(), "@NrElements(a)==@NrElements(res)",
                   "matrix requires size(x,i)=1 for i>2");
   return {dims, a.data};
@@ -45,7 +45,7 @@ Array<T> Transpose(Array<T> a) {
   runtimeAssert(a.ndims() >= 2, "a.ndims>=2", "transpose requires ndims>=2");
   const int rows = a.dims[0];
   const int columns = a.dims[1];
-  const Array<T> result = NewElements<T>(InitDims({columns, rows}, a.dims.subspan(2)));
+  const Array<T> result = NewElements<T>(StoreDims({columns, rows}, a.dims.subspan(2)));
   if (result.data.empty()) return result;
 
   const std::size_t block = ElementCount(a.dims.subspan(2));
@@ -83,7 +83,7 @@ void ArrayReverseCopy(Array<T> target, Array<T> source) {
 template <class T>
 Array<T> ArrayColumnMajor(Array<T> a) {
   if (a.ndims() <= 1) return a;
-  const std::span<int> dims = InitDims(a.dims);
+  const std::span<int> dims = StoreDims(a.dims);
   std::ranges::reverse(dims);
   const Array<T> result = NewElements<T>(dims);
   ArrayReverseCopy(result, a);

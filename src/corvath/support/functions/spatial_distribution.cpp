@@ -24,8 +24,9 @@ int spatialDistributionInit(int bufferSize, double startPosition, RealArray init
   for (int i = NrElements(initialPoints) - 2; i >= 0; --i) {
     const WindowValues inflow{values[i], values[i]};
     const double position = startPosition + points[i];
-    if (i == 0 && points[0] == 0 && points[1] > justInside)
+    if (i == 0 && points[0] == 0 && points[1] > justInside) {
       storeDelay(inflow, position + justInside, DelayEnd::low, handle);
+    }
     storeDelay(inflow, position, DelayEnd::low, handle);
   }
   return handle;

@@ -11,16 +11,21 @@ bool PutElements(std::FILE* stream, const Storage& storage, Shape shape, Mat4Lay
   if constexpr (NumericBlock<Storage>) {
     if (layout == Mat4Layout::binNormal) return Write(stream, storage);
   }
+  // In blocks, because padding can make a few texts into gigabytes.
+  constexpr std::size_t blockSize = 4096;
   std::vector<ElementOf<Storage>> block;
-  block.reserve(shape.count());
+  bool written = true;
   ForEachElement(shape, layout, [&](std::size_t i, std::size_t j) {
     if constexpr (Numeric<Storage>) {
       block.push_back(Element(storage, shape, i, j));
     } else {
       block.push_back(j < storage[i].size() ? storage[i][j] : fill);
     }
+    if (block.size() < blockSize) return;
+    written = written && Write(stream, block);
+    block.clear();
   });
-  return Write(stream, block);
+  return written && Write(stream, block);
 }
 
 }  // namespace

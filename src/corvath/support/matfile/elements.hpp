@@ -49,6 +49,9 @@ auto& Element(Storage& storage, Shape shape, std::size_t i, std::size_t j) {
 template <class Storage>
 using ElementOf = std::remove_cvref_t<decltype(Element(std::declval<Storage&>(), {}, 0, 0))>;
 
+template <class Storage, class Number>
+concept NumbersOf = Numeric<Storage> && std::same_as<ElementOf<Storage>, Number>;
+
 // Calls visit(i, j) for every element in the layout's order. An empty matrix costs nothing, however long its other
 // side.
 void ForEachElement(Shape shape, Mat4Layout layout, std::invocable<std::size_t, std::size_t> auto visit) {

@@ -80,6 +80,14 @@ int FailStorage(const Mat4ReadFile& file) {
                     std::int64_t{header.nrow} * header.ncol);
 }
 
+int FailTextStorage(const Mat4ReadFile& file) {
+  const Mat4Header& header = file.matrix;
+  return mat4::Fail(mat4::unreadable,
+                    "Error when reading text matrix \"%.400s(%d,%d)\" from file \"%.400s\",\n"
+                    "since it is not possible to allocate storage for\n%d characters.\n",
+                    header.name.c_str(), header.nrow, header.ncol, file.fileName.c_str(), header.nrow * header.ncol);
+}
+
 int GetData(const Mat4ReadFile& file, Mat4Matrix& matrix, bool trimBlanks) {
   const bool storedByRows = matrix.type() >= charMatrix;
   if (mat4::ShapeOf(matrix).count() > INT32_MAX || (storedByRows && matrix.ncol == 0 && matrix.nrow > mostEmptyRows)) {
@@ -89,7 +97,7 @@ int GetData(const Mat4ReadFile& file, Mat4Matrix& matrix, bool trimBlanks) {
     return file.format == Mat4Format::text ? mat4GetTextData(file, matrix)
                                            : mat4GetBinaryData(file, matrix, trimBlanks);
   } catch (const std::bad_alloc&) {
-    return FailStorage(file);
+    return matrix.type() == charMatrix ? FailTextStorage(file) : FailStorage(file);
   }
 }
 

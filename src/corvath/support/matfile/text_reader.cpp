@@ -61,8 +61,9 @@ std::optional<Mat4Header> ParseDeclaration(const std::string& line) {
   if (sscanfC4(line.c_str(), "%10s %100[^( \t](%d,%d)", &typeWord, &name, &nrow, &ncol) != 4) return std::nullopt;
   if (!std::in_range<std::int32_t>(nrow) || !std::in_range<std::int32_t>(ncol)) return std::nullopt;
   for (const auto& [word, type] : typeWords) {
-    if (word == typeWord)
+    if (word == typeWord) {
       return Mat4Header{name, static_cast<std::int32_t>(nrow), static_cast<std::int32_t>(ncol), type};
+    }
   }
   return std::nullopt;
 }

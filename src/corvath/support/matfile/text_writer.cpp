@@ -129,16 +129,14 @@ struct BlockWriter {
                       [&](int value, std::size_t) { return sprintfC(" %*d", width, value); });
   }
 
-  template <Numeric Storage>
-  requires std::same_as < ElementOf<Storage>,
-  float > bool operator()(const Storage& storage) const {
+  template <NumbersOf<float> Storage>
+  bool operator()(const Storage& storage) const {
     return PutNumbers("float", storage, floatLines,
                       [](float value, std::size_t) { return PlainOrExponentField(Clamped(value), floatField); });
   }
 
-  template <Numeric Storage>
-  requires std::same_as < ElementOf<Storage>,
-  double > bool operator()(const Storage& storage) const {
+  template <NumbersOf<double> Storage>
+  bool operator()(const Storage& storage) const {
     const std::vector<int> widths = IntegerColumnWidths(storage, shape);
     return PutNumbers("double", storage, doubleLines, [&](double value, std::size_t j) {
       if (widths[j] > 0) return sprintfC(" %*d", widths[j] + 1, static_cast<int>(value));

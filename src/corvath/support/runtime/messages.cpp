@@ -93,16 +93,16 @@ void ModelicaFormatError(const char* format, ...) {
 
 void ModelicaVFormatError(const char* format, va_list arguments) { runtimeError(FormatBounded(format, arguments)); }
 
-void ModelicaMessage(const char* text) { runtimeDeferredMessage(text); }
+void externalMessage(const char* text) { runtimeDeferredMessage(text); }
 
-void ModelicaFormatMessage(const char* format, ...) {
+void externalFormatMessage(const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  ModelicaVFormatMessage(format, arguments);
+  externalVFormatMessage(format, arguments);
   va_end(arguments);
 }
 
-void ModelicaVFormatMessage(const char* format, va_list arguments) {
+void externalVFormatMessage(const char* format, va_list arguments) {
   runtimeDeferredMessage(FormatBounded(format, arguments));
 }
 

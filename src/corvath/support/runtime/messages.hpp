@@ -80,9 +80,14 @@ void runtimeAssertLevel(bool condition, std::string_view conditionText, std::str
 [[noreturn]] void ModelicaError(const char* text);
 [[noreturn, gnu::format(printf, 1, 2)]] void ModelicaFormatError(const char* format, ...);
 [[noreturn, gnu::format(printf, 1, 0)]] void ModelicaVFormatError(const char* format, va_list arguments);
-void ModelicaMessage(const char* text);
-[[gnu::format(printf, 1, 2)]] void ModelicaFormatMessage(const char* format, ...);
-[[gnu::format(printf, 1, 0)]] void ModelicaVFormatMessage(const char* format, va_list arguments);
+void externalMessage(const char* text);
+[[gnu::format(printf, 1, 2)]] void externalFormatMessage(const char* format, ...);
+[[gnu::format(printf, 1, 0)]] void externalVFormatMessage(const char* format, va_list arguments);
+
+// The same three under the language's standard names.
+inline constexpr auto& ModelicaMessage = externalMessage;
+inline constexpr auto& ModelicaFormatMessage = externalFormatMessage;
+inline constexpr auto& ModelicaVFormatMessage = externalVFormatMessage;
 
 // The model ends the simulation, successfully or with a status of its own. The evaluation runs on to its end.
 void modelTerminate(std::string_view message);

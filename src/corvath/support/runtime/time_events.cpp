@@ -29,16 +29,24 @@ void StartCounter(InstanceDataBlock& block, double time, const SampleClock& cloc
   if (forced || number > counter) counter = number;
 }
 
+// The first instant after the time, given one that is not. It bisects, because a time's rounding error alone can span
+// billions of instants.
+double FirstInstantAfter(double time, const SampleClock& clock, double passed) {
+  double pending = lastCountableInstant;
+  if (Instant(clock, pending) <= time) runtimeError("Sample interval is too small for the sample counter to advance");
+  while (pending - passed > 1) {
+    const double middle = passed + std::floor((pending - passed) / 2);
+    (Instant(clock, middle) <= time ? passed : pending) = middle;
+  }
+  return pending;
+}
+
 // Counts on to the first instant after the time, as the next counter, and tells whether any was passed.
 bool CountInstants(InstanceDataBlock& block, double time, const SampleClock& clock) {
   const double reached = time + sampleTolerance * (std::abs(time) + block.solverRealBlock.timeScale);
-  double number = block.sampleCounter[clock.slot];
+  const double number = block.sampleCounter[clock.slot];
   const bool due = Instant(clock, number) <= reached;
-  if (due && sampleIndex(reached, clock.start, clock.interval) >= lastCountableInstant) {
-    runtimeError("Sample interval is too small for the sample counter to advance");
-  }
-  while (Instant(clock, number) <= reached) ++number;
-  block.nextSampleCounter[clock.slot] = number;
+  block.nextSampleCounter[clock.slot] = due ? FirstInstantAfter(reached, clock, number) : number;
   block.nextSampleActive[clock.slot] = true;
   return due;
 }

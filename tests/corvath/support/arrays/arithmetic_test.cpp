@@ -93,6 +93,8 @@ TEST_F(ArrayArithmetic, RangesAndConversions) {
   EXPECT_TRUE(Holds(IntegerFromRealArray(reals), {4}, {2, -3, INT_MIN, INT_MIN}));
   EXPECT_TRUE(Holds(IntegerArrayFromRealBuffer(reals.data, {1, 3}), {1, 3}, {2, -2, INT_MIN}));
   EXPECT_THROW(IntegerArrayFromRealBuffer(reals.data, {5}), RuntimeError);
+  RealArrayToBuffer(reals.data, RealFromIntegerArray(Integers({3}, {7, INT_MIN, 9})));
+  EXPECT_TRUE(Holds(reals, {4}, {7, INT_MIN, 9, 1e10}));
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST_F(LinearSystems, AnInconsistentSystemIsRejectedEvenAtRankZero) {
   Load(2, {0, 0, 0, 0});
   EXPECT_EQ(Solve({0, 0}), LinearResult::minimumNorm);
   EXPECT_EQ(Solve({0, -3}), LinearResult::rejected);
-  EXPECT_THAT(lines, ElementsAre("Residual component 2 of system 7 is -3.000000e+00"));
+  EXPECT_THAT(lines, ElementsAre("Residual component 2 of system 7 is -3.000000e+000"));
   system.neverReject = true;
   EXPECT_EQ(Solve({0, -3}), LinearResult::minimumNorm);
 }
@@ -84,10 +84,23 @@ TEST_F(LinearSystems, ColumnsBelowTheToleranceComeBackWhenTheResidualNeedsThem) 
 TEST_F(LinearSystems, ValuesThatAreNotFiniteAreRejected) {
   Load(1, {2});
   EXPECT_EQ(Solve({INFINITY}), LinearResult::rejected);
-  EXPECT_THAT(lines, ElementsAre("Rhs component 1 of system 7 is inf", "Solution component 1 of system 7 is inf"));
+  EXPECT_THAT(lines, ElementsAre("Rhs component 1 of system 7 is 1.#INF00e+000",
+                                 "Solution component 1 of system 7 is 1.#INF00e+000"));
   EXPECT_FALSE(factors->Marked(0));
+  const std::string longName(141, 'n');
+  const char* const names[] = {longName.c_str()};
+  system.names = names;
+  Solve({-INFINITY});
+  EXPECT_EQ(lines.back(), "In system 7 " + std::string(140, 'n') + "... = -1.#INF00e+000");
   Load(2, {1, NAN, 2, 3});
   EXPECT_EQ(Solve({1, 1}), LinearResult::rejected);
+}
+
+TEST_F(LinearSystems, SizesThatDisagreeNeverReachLapack) {
+  Load(2, {1, 0, 0, 1});
+  EXPECT_THROW(Solve({1}), RuntimeError);
+  system.a.order = 1;
+  EXPECT_THROW(Solve({1}), RuntimeError);
 }
 
 TEST_F(LinearSystems, TheReportNamesTheUnknownsThatAreLeftOpen) {

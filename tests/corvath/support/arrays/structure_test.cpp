@@ -93,6 +93,13 @@ TEST_F(Arrays, AnAssignmentReadsItsSourceAndIndicesAsTheyWereBefore) {
   EXPECT_TRUE(Holds(a, {3}, {80, 90, 70}));
 }
 
+TEST_F(Arrays, AnAssignmentThroughRangesChangesOnlyWhatTheySelect) {
+  const IntegerArray a = IntegerFill(0, {2, 3});
+  IntegerArraySubscriptAssign(Integers({2, 2}, {1, 2, 3, 4}), a, {SubColon{}, SubStepRange{3, -2, 1}});
+  IntegerArraySubscriptAssign(IntegerMatrixAlloc(0, 3), a, {SubRange{9, 1}});
+  EXPECT_TRUE(Holds(a, {2, 3}, {2, 0, 1, 4, 0, 3}));
+}
+
 TEST_F(Arrays, ViewsShareElementsAndFillsRepeatThem) {
   const RealArray v = Reals({2}, {1, 2});
   RealSetElement(5, RealAsMatrix(RealPromote(v, 3)), {2, 1});
@@ -103,9 +110,13 @@ TEST_F(Arrays, ViewsShareElementsAndFillsRepeatThem) {
   EXPECT_TRUE(Holds(RealPromoteScalar(3, 2), {1, 1}, {3}));
 
   const RealArray lasting = RealArrayFill(RealArrayAllocNon({2}), 7);
+  std::array own = {1, 2, 3};
+  const IntegerArray wrapped = IntegerInitDimsNon(own, {1, 2});
   resetFunctionStack();
-  RealFill(0, {9, 9});
+  RealFill(0, std::vector(99, 1));
   EXPECT_TRUE(Holds(lasting, {2}, {7, 7}));
+  IntegerAssign(wrapped, Integers({1, 2}, {8, 9}));
+  EXPECT_THAT(own, testing::ElementsAre(8, 9, 3));
 }
 
 TEST_F(Arrays, RecordSlices) {

@@ -39,6 +39,7 @@ TEST_F(ModelFunctions, StringConversions) {
   EXPECT_THAT(ErrorOf([] { IntegerToString(1, Justify::left, 40); }), StartsWith("minwidth<40|"));
   EXPECT_THAT(ErrorOf([] { IntegerToString(1, Justify::left, INT_MIN); }), EndsWith("Room to allocate string"));
   EXPECT_THROW(enumerationToString(3, Justify::left, 0, literals), RuntimeError);
+  EXPECT_EQ(integerToEnumeration(2, 2, ""), 2);
   EXPECT_THAT(ErrorOf([] { integerToEnumeration(0, 2, "no such literal"); }), EndsWith("no such literal"));
 }
 
@@ -48,6 +49,18 @@ TEST_F(ModelFunctions, AFormatIsOneRealConversionOfAtMost99Characters) {
   }
   EXPECT_EQ(std::strlen(RealToStringFormat(1, "99f")), 99);
   EXPECT_THAT(ErrorOf([] { RealToStringFormat(1e300, "f"); }), StartsWith("buf[99]=='\\0'|"));
+}
+
+TEST_F(ModelFunctions, TextsOfALastingArrayOutliveTheEvaluation) {
+  const StringArray texts = NewArrayNon<const char*>({2});
+  const char* const literal = texts.data[0] = "literal";
+  texts.data[1] = concatSimpleStrings("bu", "ilt");
+  copyStringArrayToNon(texts);
+  resetFunctionStack();
+  concatSimpleStrings("over", "written");
+  EXPECT_EQ(texts.data[0], literal);
+  StringArrayPrint(texts);
+  EXPECT_THAT(lines, ElementsAre("Dims:  1", "  2", "literal", "built"));
 }
 
 TEST_F(ModelFunctions, StringVariablesBelongToTheirBlock) {
@@ -120,6 +133,7 @@ TEST_F(ModelFunctions, Utilities) {
   putMemory(true, matrix, 1, 4, 5);
   putMemory(false, matrix, 1, 4, 6);
   EXPECT_THAT(matrix, ElementsAre(5, 1, 9, 0));
+  EXPECT_EQ(getMemory(matrix, 4, 1), 5);
   EXPECT_THROW(getMemory(matrix, 1, 1), RuntimeError);
 
   std::optional<double> start;

@@ -40,19 +40,21 @@ TEST_F(Scanning, Reals) {
       {"-1.5", 1, 1, 0},    {"2e+", 0, 1, 0},     {"3em", 0, 1, 0},
       {"-.e5", 0, 1, 0},    {"", 0, 1, 0},        {std::string(100, '1'), 0, 1, 0}};
   for (const auto& [text, unsignedNumber, nextIndex, value] : cases) {
-    const RealScanRecord found = scanRealRecord(text, 1, unsignedNumber);
+    RealScanRecord found = {-1, -1};
+    scanReal(text, 1, unsignedNumber, found.nextIndex, found.value);
     EXPECT_EQ(std::pair(found.nextIndex, found.value), std::pair(nextIndex, value)) << text;
   }
 }
 
 TEST_F(Scanning, StringsAndIdentifiers) {
-  const std::tuple<decltype(&scanStringRecord), const char*, int, const char*> cases[] = {
-      {scanStringRecord, R"(  "ab"x)", 7, "ab"}, {scanStringRecord, R"("a\"b")", 7, R"(a\"b)"},
-      {scanStringRecord, R"("")", 1, ""},        {scanStringRecord, R"("a\\")", 1, ""},
-      {scanStringRecord, "ab", 1, ""},           {scanIdentifierRecord, " x_1+y", 5, "x_1"},
-      {scanIdentifierRecord, "_x", 1, ""},       {scanIdentifierRecord, "\xA0x", 1, ""}};
+  const std::tuple<decltype(&scanString), const char*, int, const char*> cases[] = {
+      {scanString, R"(  "ab"x)", 7, "ab"}, {scanString, R"("a\"b")", 7, R"(a\"b)"},
+      {scanString, R"("")", 1, ""},        {scanString, R"("a\\")", 1, ""},
+      {scanString, "ab", 1, ""},           {scanIdentifier, " x_1+y", 5, "x_1"},
+      {scanIdentifier, "_x", 1, ""},       {scanIdentifier, "\xA0x", 1, ""}};
   for (const auto& [scan, text, nextIndex, value] : cases) {
-    const StringScanRecord found = scan(text, 1);
+    StringScanRecord found = {-1, nullptr};
+    scan(text, 1, found.nextIndex, found.value);
     EXPECT_EQ(found.nextIndex, nextIndex) << text;
     EXPECT_STREQ(found.value, value) << text;
   }

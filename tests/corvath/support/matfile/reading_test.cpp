@@ -70,6 +70,10 @@ TEST_F(Reading, AMatrixThatMissesTheRequestIsRefused) {
       EXPECT_THAT(mat4ErrorMessage(), HasSubstr(message));
       EXPECT_EQ(matrix, code == 0 ? doubles : request);
     }
+    Write(format, binNormal, {texts});
+    Mat4Matrix numbers = mat4InitMatrix(realRowMatrix);
+    EXPECT_EQ(ReadFirst(numbers), 2);
+    EXPECT_THAT(mat4ErrorMessage(), HasSubstr("and not of type \"char\""));
   }
 }
 

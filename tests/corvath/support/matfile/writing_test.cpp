@@ -1,6 +1,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <numeric>
 #include <thread>
 
 #include "corvath/support/matfile/trajectory.hpp"
@@ -39,6 +40,14 @@ TEST_F(MatrixFiles, AgreeBothWaysWithSciPy) {
   path = scratch.Path("scipy.mat");
   const Mat4Matrix realPart = {"complex", 2, 3, doubles.data};
   EXPECT_THAT(ReadAll("NoClass"), ElementsAre(realPart, texts, integers, floats, doubles));
+}
+
+TEST_F(MatrixFiles, ALargeMatrixIsTransposedWhole) {
+  Integers values(100 * 90);
+  std::iota(values.begin(), values.end(), 0);
+  const Matrices large = {{"large", 100, 90, values}};
+  Write(binary, binTrans, large);
+  EXPECT_EQ(ReadAll(), large);
 }
 
 TEST_F(MatrixFiles, TextLayout) {
@@ -137,8 +146,10 @@ TEST_F(MatrixFiles, AFullDeviceFailsTheWrite) {
     EXPECT_THAT(mat4ErrorMessage(), HasSubstr("No space left"));
     EXPECT_EQ(mat4WriteMatrixFile("/dev/full", format, {"big", 100, 100, Doubles(10000)}), 1);
     EXPECT_THAT(mat4ErrorMessage(), HasSubstr("\"big(100,100)\""));
+    Mat4File file;
+    EXPECT_EQ(mat4PutOpen("/dev/full", format, binNormal, {"Test", "1", std::string(10000, 'x')}, file), 1);
+    EXPECT_THAT(mat4ErrorMessage(), HasSubstr("class description of class \"Test\""));
     for (const int iRowWise : {-1, 1}) {
-      Mat4File file;
       EXPECT_EQ(trajPutOpen("/dev/full", TimeTrajectory(), iRowWise, format, file), 1);
       EXPECT_FALSE(file.fp);
     }

@@ -68,6 +68,7 @@ TEST_F(Events, SampleCounters) {
       {2, true, false, true, 1 - 1e-15, 0, 1, true, 3, 2},
       {2, true, false, true, 1 - 1e-12, 0, 1, false, 2, 1},
       {2, true, false, true, 0.35, 0, 0.1, true, 5, 0.4},
+      {2, true, false, true, 1e12, 0, 1, true, 1e12 + 2, 1e12 + 1},
       {2, false, false, true, 0.35, 0, 0.1, false, 5, 0.4},
       {10, false, true, false, 0.05, 0, 0.1, false, 2, noTimeEvent},
       {10, false, false, true, 0.05, 0, 0.1, false, 10, 0.9},
