@@ -103,9 +103,7 @@ TEST_F(Wendrix, FollowsItsClosedFormWithBothSolvers) {
       const double speedError = 10 + 0.03 * t;
       EXPECT_NEAR(cascade["OUTPUT"].Get(), 0.5 * speedError + 0.5 * (10 * t + 0.015 * t * t), 1e-5);
       EXPECT_NEAR(cascade["ipart@pid_1"].Get(), 0.03 * t, 1e-9);
-      if (t > 0 || runType != dynamic) {
-        EXPECT_NEAR(cascade["der(ipart@pid_3)"].Get(), 0.5 * speedError, 1e-5);
-      }
+      EXPECT_NEAR(cascade["der(ipart@pid_3)"].Get(), 0.5 * speedError, 1e-5);
     }
   }
 }

@@ -155,7 +155,8 @@ bool RequestTimeEvent(GlobalSystem& system, double time) {
   return false;
 }
 
-void DetectInputChange(std::span<const double> held, std::span<const double> inputs, int stepCount, bool& changed) {
+void DetectInputChange(std::span<const double> held, std::span<const double> inputs, std::int64_t stepCount,
+                       bool& changed) {
   if (stepCount < 2) return;
   // The correction points away from the new value, so any difference counts, however small.
   changed =

@@ -5,6 +5,7 @@
 // free evaluation. Components that know their switching times in advance report those instead.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <span>
@@ -158,6 +159,7 @@ class DiscontinuityState {
 bool RequestTimeEvent(GlobalSystem& system, double time);
 
 // Sets `changed` to whether any input differs from the one held. The first two steps of a run leave it as it is.
-void DetectInputChange(std::span<const double> held, std::span<const double> inputs, int stepCount, bool& changed);
+void DetectInputChange(std::span<const double> held, std::span<const double> inputs, std::int64_t stepCount,
+                       bool& changed);
 
 }  // namespace qel

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -69,7 +70,7 @@ struct GlobalSystem : TypedSlots {
   double time = timeBeforeStart;
   double targetTime = 1e30;  // the end of the running communication step
   double lastOutputTime = 1e-30;
-  int stepCount = 0;  // communication steps completed
+  std::int64_t stepCount = 0;  // communication steps completed
   bool inputsChanged = false;
   std::atomic<bool> stopRequested = false;  // a host may raise it from another thread
 

@@ -110,6 +110,10 @@ class Driver {
     if (system_.firstEvaluation) call_.target = call_.t;
     if (reason == Restart::discontinuity) ++system_.statistics.discontinuities;
     Evaluate(CallFlag::free);
+    // A host may read the derivatives before the first step. Those of a stabilised system are the zeros it has.
+    if (reason == Restart::runStart && !system_.runFlags.isstabrun()) {
+      std::ranges::copy(workspace_.solver.derivatives, system_.derivatives.begin());
+    }
     call_.interval = settings_.CheckCommunicationInterval(call_.t, call_.target, MachEps());
     if (!system_.runFlags.isstabrun()) RecordRestart(reason == Restart::runStart);
 
