@@ -13,15 +13,25 @@ namespace qel {
 constexpr ComponentType W000{"W000"};
 inline void W000_init(const Instance&) {}
 
+// The free end of a rod; its force is a fixed variable.
+constexpr ComponentType F000{"F000"};
+inline void F000_init(const Instance&) {}
+
+// A signal applied as a torque.
+constexpr ComponentType TORQC{"TORQC"};
+inline void TORQC_init(const Instance&) {}
+
 // A shaft split into signals. TWSG01 takes the speed and gives the torque; TWSG02 is its counterpart.
 constexpr ComponentType TWSG01{"TWSG01"};
 inline void TWSG01_init(const Instance&) {}
 constexpr ComponentType TWSG02{"TWSG02"};
 inline void TWSG02_init(const Instance&) {}
 
-// A rod split into signals: it takes the velocity and the displacement, and gives the force.
+// A rod split into signals. FVXSG1 takes the velocity and displacement and gives the force; FVXSG2 is its counterpart.
 constexpr ComponentType FVXSG1{"FVXSG1"};
 inline void FVXSG1_init(const Instance&) {}
+constexpr ComponentType FVXSG2{"FVXSG2"};
+inline void FVXSG2_init(const Instance&) {}
 
 // An ideal reducer: port 1 turns faster by the ratio, and port 2 carries that much more torque.
 inline constexpr Parameter reducerParameters[] = {{ParamType::real, "ratio", "reduction ratio", "", "150"}};

@@ -1,4 +1,5 @@
-// The three units that the plant is cut into: the motor, the transmission and the supply.
+// The three units that the plant is cut into: the motor, the transmission and the supply. Also, how the
+// units of the drive refuse bad parameters.
 
 #include <cmath>
 #include <numbers>
@@ -122,6 +123,13 @@ TEST_F(DriveUnitsTest, ABadParameterIsFatalAndNoStepFollows) {
       {"Quindle", "sign_convention@rotaryspeedsensor2_1", 3, "Fatal error in MECRSS0B instance 1"},
       {"Quindle", "value@constant", 0, "WTX02 instance 1"},
       {"Varsk", "sign_convention@powersensor_elect_3", 0, "Fatal error in EBPOT0 instance 2"},
+      {"Hollind", "inertia@rotaryload2ports_2", 0, "Submodel RL04 instance 1\nMass must be +ve"},
+      {"Hollind", "modulo_option@rotaryload2ports_2", 4, "modulo option must be in range [1..3]"},
+      {"Hollind", "length@arm", -0.05, "must be strictly positive. Its value is -0.050000m."},
+      {"Brisota", "number_of_stages@signal03", 9, "Fatal error in UD00 instance 1"},
+      {"Brisota", "minimum@pid_3", 20, "Fatal error in PID001 instance 2"},
+      {"Ulvenor", "mass@mass_friction_endstops_1", 0, "Fatal error in MECMAS21 instance 1"},
+      {"Ulvenor", "sign_convention@displacementsensor2", 0, "Fatal error in MECDS0A instance 1"},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.parameter);

@@ -55,6 +55,7 @@ const std::vector<Packed> units = {
     // name, interface, inputs, outputs, derivatives
     {"Corvath", bothTypes, 0, 5, 4}, {"Pellaro", older, 4, 3, 0}, {"Quindle", older, 3, 4, 0},
     {"Tamrelo", newer, 4, 2, 1},     {"Varsk", older, 2, 2, 0},   {"Wendrix", newer, 3, 1, 2},
+    {"Brisota", older, 2, 1, 0},     {"Hollind", older, 2, 2, 0}, {"Ulvenor", newer, 1, 3, 2},
 };
 
 std::vector<std::string> OutputLines(const std::string& command) {

@@ -4,32 +4,17 @@
 //                 ▲               ▲
 //              POS_FB          VEL_FB
 
-#include "components/pid.hpp"
-#include "components/signal.hpp"
-#include "runtime/model/frame.hpp"
+#include "components/cascade.hpp"
 
 namespace qel {
 namespace wendrix {
 namespace {
 
-constexpr Instance positionJunction{JUN3M, 2, "control01_3"};
-constexpr Instance positionLoop{PID001, 1, "pid_1"};
-constexpr Instance speedJunction{JUN3M, 1, "control01_2"};
-constexpr Instance speedLoop{PID001, 2, "pid_3"};
+using namespace cascade;
 
 constexpr Instance instances[] = {positionLoop, speedLoop};
 
-constexpr ParameterValue parameterValues[] = {
-    {positionLoop, "proportional_gain", "120000"},
-    {positionLoop, "integral_gain", "300"},
-    {positionLoop, "minimum", "-9000"},
-    {positionLoop, "maximum", "10000"},
-    {speedLoop, "proportional_gain", "0.5"},
-    {speedLoop, "integral_gain", "0.5"},
-    {speedLoop, "derivative_gain", "0.2"},
-    {speedLoop, "minimum", "-20"},
-    {speedLoop, "maximum", "20"},
-};
+constexpr auto parameterValues = TuningAnd({{speedLoop, "derivative_gain", "0.2"}});
 
 enum VariableIndex : int {
   speed,
@@ -59,7 +44,6 @@ constexpr Variable variables[] = {
     {reference, unitInterface, "REFERENCE", "REFERENCE", "", 75},
 };
 
-enum StateIndex : int { positionState, speedState };
 constexpr PresetVariable states[] = {{positionIntegral}, {speedIntegral}};
 
 constexpr Port inputs[] = {
@@ -68,51 +52,6 @@ constexpr Port inputs[] = {
     {"REFERENCE", reference, "position set point", ""},
 };
 constexpr Port outputs[] = {{"OUTPUT", command, "torque demand", "Nm"}};
-
-class Cascade : public Network {
- public:
-  using Network::Network;
-
-  void Initialize(GlobalSystem&) {
-    JUN3M_init(positionJunction);
-    PID001_init(positionLoop_);
-    JUN3M_init(speedJunction);
-    PID001_init(speedLoop_);
-  }
-
-  template <class Frame>
-  void Evaluate(Frame& frame) {
-    frame.Assign(positionError, v[reference] - v[position]);
-    ControlPosition(frame);
-    ControlSpeed(frame);
-  }
-
-  void Recompute(PartialFrame& frame, int changedState) {
-    if (changedState == positionState) ControlPosition(frame);
-    ControlSpeed(frame);
-  }
-
- private:
-  template <class Frame>
-  void ControlPosition(Frame& frame) {
-    frame.Block(positionLoop, [&] {
-      v[speedSetPoint] = PID001_calc(frame, positionLoop_, v[positionError], v[positionProportional],
-                                     PidIntegral{v[positionIntegral], frame.derivatives[positionState]});
-    });
-    frame.Assign(speedError, v[speedSetPoint] - v[speed]);
-  }
-
-  template <class Frame>
-  void ControlSpeed(Frame& frame) {
-    frame.Block(speedLoop, [&] {
-      v[command] = PID001_calc(frame, speedLoop_, v[speedError], v[speedProportional],
-                               PidIntegral{v[speedIntegral], frame.derivatives[speedState]});
-    });
-  }
-
-  PidController positionLoop_{Bind(positionLoop)};
-  PidController speedLoop_{Bind(speedLoop)};
-};
 
 constexpr ModelDefinition definition{
     .name = "Wendrix",
@@ -124,7 +63,7 @@ constexpr ModelDefinition definition{
     .inputs = inputs,
     .outputs = outputs,
     .options = fixedStepOptions,
-    .make = MakeModel<Cascade, definition>,
+    .make = MakeModel<Controllers<VariableIndex>, definition>,
 };
 
 }  // namespace
