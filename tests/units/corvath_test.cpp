@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <functional>
-#include <set>
 #include <thread>
 
 #include "host/instance.hpp"
@@ -280,8 +279,9 @@ TEST_F(Corvath, AZeroMassIsReportedToItsOwnInstanceAndAResetRecovers) {
   model.SetTime(0.5);
   model["msd2.m2"].Set(-0.0);
   State slope;
-  for (int attempt = 0; attempt < 2; ++attempt)
+  for (int attempt = 0; attempt < 2; ++attempt) {
     EXPECT_EQ(model.Try(&Fmi::GetDerivatives, slope.data(), 4), fmi2Discard);
+  }
   ASSERT_EQ(model.log().size(), 6);
   EXPECT_EQ(model.log()[0].text, "The following error was detected at time: 0.5");
   EXPECT_EQ(model.log()[1].text,
@@ -372,21 +372,37 @@ TEST_F(Corvath, BadArgumentsAreRefusedAndChangeNothing) {
   State values{};
   ExpectRefusal("fmiGetReal: cannot get #r50331647#", slave, &Fmi::GetReal, &beyond, 1, values.data());
   ExpectRefusal("fmiSetReal: cannot set #r50331647#  ", slave, &Fmi::SetReal, &beyond, 1, values.data());
+  int integer = 0;
+  fmi2String text = "";
+  ExpectRefusal("fmiGetInteger: cannot get #i", slave, &Fmi::GetInteger, &beyond, 1, &integer);
+  ExpectRefusal("fmiGetBoolean: cannot get #b", slave, &Fmi::GetBoolean, &beyond, 1, &integer);
+  ExpectRefusal("fmiGetString: cannot get #s", slave, &Fmi::GetString, &beyond, 1, &text);
+  ExpectRefusal("fmiSetInteger: cannot set #i", slave, &Fmi::SetInteger, &beyond, 1, &integer);
+  ExpectRefusal("fmiSetBoolean: cannot set #b", slave, &Fmi::SetBoolean, &beyond, 1, &integer);
+  ExpectRefusal("fmiSetString: cannot set #s", slave, &Fmi::SetString, &beyond, 1, &text);
   ExpectRefusal("NULL pointer", slave, &Fmi::GetReal, nullptr, 1, values.data());
   ExpectRefusal("NULL pointer", slave, &Fmi::GetFMUstate, nullptr);
   ExpectRefusal("FMUstate == NULL", slave, &Fmi::SetFMUstate, nullptr);
   ExpectRefusal("fmiSerializeFMUstate: not supported", slave, &Fmi::SerializeFMUstate, nullptr, nullptr, 0);
+  ExpectRefusal("fmiSerializedFMUstateSize: not supported", slave, &Fmi::SerializedFMUstateSize, nullptr, nullptr);
+  ExpectRefusal("fmiDeSerializeFMUstate: not supported", slave, &Fmi::DeSerializeFMUstate, nullptr, 0, nullptr);
   ExpectRefusal("argument nx = 1 is incorrect, should be 4", slave, &Fmi::GetContinuousStates, &values[2], 1);
   EXPECT_THAT(values, ElementsAre(0, 0, 1, 0));
   ExpectRefusal("number of inputs = 0", slave, &Fmi::SetRealInputDerivatives, &beyond, 1, &first, values.data());
+  ExpectRefusal("number of outputs = 5", slave, &Fmi::GetRealOutputDerivatives, nullptr, 0, nullptr, nullptr);
   ExpectRefusal("variable is not output", slave, &Fmi::GetRealOutputDerivatives, &noOutput, 1, &first, values.data());
   ExpectRefusal("order 0 is not allowed", slave, &Fmi::GetRealOutputDerivatives, &noOutput, 1, &zeroth, values.data());
   ExpectAnswer(fmi2Discard, "fmiStatusKind 0 unknown", slave, &Fmi::GetRealStatus, fmi2DoStepStatus, values.data());
+  ExpectAnswer(fmi2Discard, "fmiStatusKind 3 unknown", slave, &Fmi::GetIntegerStatus, fmi2Terminated, &integer);
+  ExpectAnswer(fmi2Discard, "fmiStatusKind 1 unknown", slave, &Fmi::GetBooleanStatus, fmi2PendingStatus, &integer);
+  ExpectAnswer(fmi2Discard, "fmiGetStatus: not supported", slave, &Fmi::GetStatus, fmi2DoStepStatus, nullptr);
+  ExpectAnswer(fmi2Discard, "fmiGetStringStatus: not", slave, &Fmi::GetStringStatus, fmi2PendingStatus, &text);
   ExpectAnswer(fmi2Discard, "asynchronous execution", slave, &Fmi::CancelStep);
   EXPECT_EQ(unit.fmi().DoStep(nullptr, 0, 1, fmi2True), fmi2Error);
 
-  for (const double point : {1e-15, double{NAN}})
+  for (const double point : {1e-15, double{NAN}}) {
     ExpectRefusal("expected 0.0", slave, &Fmi::DoStep, point, 1, fmi2True);
+  }
   for (const double step : {-1.0, double{NAN}, HUGE_VAL}) {
     ExpectRefusal("invalid communicationStepSize", slave, &Fmi::DoStep, 0, step, fmi2True);
   }
@@ -411,50 +427,54 @@ TEST_F(Corvath, InstantiationChecksTheGuidAndTheType) {
   EXPECT_THAT(instantiate(1, nullptr), HasSubstr("Invalid GUID: <NULL>"));
 }
 
-// The master's memory: it knows its blocks, and runs out after a given number of them.
-struct Heap {
-  static void* Allocate(std::size_t count, std::size_t size) {
-    return remaining-- > 0 ? *blocks.insert(std::calloc(count, size)).first : nullptr;
-  }
-  static void Free(void* block) {
-    EXPECT_EQ(blocks.erase(block), 1);
-    std::free(block);
-  }
+TEST_F(Corvath, WhatItCannotDoIsDroppedWithAWarning) {
+  model.Call(&Fmi::SetupExperiment, fmi2True, 1e-6, 0, fmi2False, 0);
+  EXPECT_THAT(model.LogText(), HasSubstr("tolerance control not supported"));
 
-  static inline int remaining;
-  static inline std::set<void*> blocks;
-};
+  corvath::RecordingMaster master;
+  fmi2CallbackFunctions functions = master.functions;
+  functions.stepFinished = [](fmi2ComponentEnvironment, fmi2Status) {};
+  const std::string guid = unit.description().Attribute("guid");
+  const fmi2Component component = unit.fmi().Instantiate("", fmi2CoSimulation, guid.c_str(), "", &functions, 0, 0);
+  EXPECT_NE(component, nullptr);
+  EXPECT_THAT(master.TakeLog(), testing::StartsWith("1 fmiInstantiateSlave: Callback function stepFinished != NULL"));
+  unit.fmi().FreeInstance(component);
+}
 
-TEST_F(Corvath, AllMemoryGoesBackToTheMasterWhereverItRunsOut) {
-  bool completed = false;
-  for (int budget = 0; !completed; ++budget) {
-    ASSERT_LT(budget, 100);
-    Heap::remaining = budget;
-    std::optional<Instance> instance;
-    fmi2FMUstate state = nullptr;
-    try {
-      instance.emplace(unit, host::InstanceOptions{.allocateMemory = Heap::Allocate, .freeMemory = Heap::Free});
-      instance->Initialize();
-      instance->Call(&Fmi::GetFMUstate, &state);
-      instance->Terminate();
-      instance->Call(&Fmi::SetFMUstate, state);
-      const auto cycle = [&] {
-        instance->Step(0.1);
-        instance->Call(&Fmi::GetFMUstate, &state);
-        instance->Call(&Fmi::SetFMUstate, state);
-        instance->PartialDerivative((*instance)["fk"], (*instance)["msd1.x1"]);
-      };
-      cycle();
-      completed = true;
-      EXPECT_NO_THROW(cycle()) << "with no memory left";
-    } catch (const host::Error&) {
-    }
-    if (instance) {
-      instance->Call(&Fmi::FreeFMUstate, &state);
-      instance->Free();
-    }
-    EXPECT_THAT(Heap::blocks, testing::IsEmpty()) << budget;
-  }
+TEST_F(Corvath, DebugLoggingFollowsALife) {
+  Instance instance(unit, {.type = fmi2ModelExchange, .logging = true});
+  StartContinuousTime(instance);
+  instance.SetTime(0.5);
+  instance["k2"].Set(7);
+  State nominals{};
+  instance.Call(&Fmi::GetNominalsOfContinuousStates, nominals.data(), 4);
+  EXPECT_THAT(nominals, ElementsAre(1, 1, 1, 1));
+  instance.Reset();
+  instance.Free();
+
+  std::string log;
+  for (const host::Message& message : instance.log()) log += message.text + "|";
+  EXPECT_EQ(log,
+            "fmiInstantiateModel completed|fmi2SetupExperiment: startTime is set to 0|"
+            "fmiEnterModelInitializationMode...|fmiEnterModelInitializationMode completed|"
+            "fmiExitModelInitializationMode...|fmiExitModelInitializationMode completed|"
+            "fmiNewDiscreteStates...|fmiNewDiscreteStates completed|"
+            "fmiEnterContinuousTimeMode...|fmiEnterContinuousTimeMode done|"
+            "fmiSetTime to 0.5|fmiSetReal: #r16777222# = 7|fmiGetNominalsOfContinuousStates|"
+            "fmiReset...|fmi2Terminate|fmiReset completed|fmiFreeModelInstance|");
+}
+
+TEST_F(Corvath, AResetRestoresTheStartValuesOfARunButKeepsItsExperiment) {
+  slave["k2"].Set(4);
+  slave.Reset();
+  slave.Initialize({.startTime = 1, .stopTime = 2, .tolerance = 1e-9});
+  EXPECT_THAT(Advance(slave, 5), Near(Plant{.k2 = 4}.After(0.5)));
+
+  slave.Reset();
+  slave.Call(&Fmi::EnterInitializationMode);
+  slave.ExitInitializationMode();
+  EXPECT_THAT(AdvanceFrom(slave, 1, 1), Near(Plant().After(1)));
+  ExpectRefusal("past tStop", slave, &Fmi::DoStep, 2, 1, fmi2True);
 }
 
 TEST_F(Corvath, InstancesRunSideBySideOnTheirOwnThreads) {

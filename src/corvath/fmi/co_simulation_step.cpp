@@ -49,7 +49,7 @@ class DrivenInstance final : public DrivenModel {
     MoveTime(instance_, time);
     TakeResultSample(instance_, Sampling::forced);
     const Outcome outcome = eventUpdate(instance_);
-    if (outcome == Outcome::success) TakeResultSample(instance_, Sampling::forced);
+    if (outcome != Outcome::failure) TakeResultSample(instance_, Sampling::forced);
     return outcome;
   }
 
@@ -102,8 +102,9 @@ Outcome RunDriver(ModelInstance& instance, double tout) {
 
 fmi2Status IntegrateTo(ModelInstance& instance, double tout, bool noRollback) {
   if (const Outcome outcome = RunDriver(instance, tout); outcome != Outcome::success) {
-    if (outcome == Outcome::failure)
+    if (outcome == Outcome::failure) {
       instance.logger.logInstanceMessage(fmi2Error, "fmiDoStep: integration_step failed");
+    }
     return StatusOf(instance, outcome);
   }
   MoveTime(instance, tout);

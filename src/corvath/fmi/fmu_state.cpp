@@ -71,6 +71,8 @@ fmi2Status fmiSetFMUstate(ModelInstance& instance, fmi2FMUstate handle) try {
         fmi2Warning, "%s: Time in FMU state later than current. The behaviour for this is not well tested.",
         fmiCallNames::setFMUstate);
   }
+  // The model's objects do not go back in time: those that the snapshot saw may have been released since.
+  snapshot.state.instanceData.ownedObjects = instance.instanceData.ownedObjects;
   static_cast<InstanceState&>(instance) = snapshot.state;
   if (instance.isCoSimulation() && !restoreDriverState(snapshot, instance)) return enterErrorState(instance);
   instance.logger.Trace("%s", fmiCallNames::setFMUstate);

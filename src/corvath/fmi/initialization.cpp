@@ -30,11 +30,13 @@ fmi2Status fmiInitialize(ModelInstance& instance) {
   return fmi2OK;
 }
 
-fmi2Status slaveInitialize(ModelInstance& instance) {
+fmi2Status slaveInitialize(ModelInstance& instance) try {
   MoveTime(instance, instance.startTime);
   if (const fmi2Status status = fmiInitialize(instance); status != fmi2OK) return status;
   instance.restartNeeded = false;
   return cvodeSetup(instance, instance.tolerance) ? fmi2OK : fmi2Fatal;
+} catch (const std::bad_alloc&) {
+  return fmi2Fatal;
 }
 
 fmi2Status EnterInitialization(ModelInstance& instance, const char* callName, fmi2Status initialize(ModelInstance&)) {
@@ -55,6 +57,8 @@ fmi2Status finishInitialization(ModelInstance& instance, const char* callName, I
   }
   setEvaluationPhase(instance.instanceData, EvaluationPhase::leavingInitialization);
   if (callModelBlock(instance, DemandCode::initialization).failed()) return enterErrorState(instance);
+  // CVODE was started after the first pass of the initialisation, and the later ones may have moved the states.
+  if (instance.cvodeDriver && !instance.cvodeDriver->cvodeReinit()) return enterErrorState(instance);
   instance.mode = newMode;
   instance.firstEventIteration = newMode == modeEvent;
   instance.logger.Trace("%s completed", callName);
@@ -94,12 +98,10 @@ fmi2Status fmiExitInitializationMode(ModelInstance& instance) {
              : finishInitialization(instance, fmiCallNames::exitModelInitializationMode, modeEvent);
 }
 
-bool cvodeSetup(ModelInstance& instance, double relativeTolerance) try {
+bool cvodeSetup(ModelInstance& instance, double relativeTolerance) {
   instance.cvodeDriver.emplace(instance, instance.model.jacobianGroupList(), instance.logger, &instance.memory);
   if (!instance.cvodeDriver->Start(relativeTolerance)) instance.cvodeDriver.reset();
   return instance.cvodeDriver.has_value();
-} catch (const std::bad_alloc&) {
-  return false;
 }
 
 fmi2Status RefuseBeforeInitialization(ModelInstance& instance, const char* callName) {

@@ -17,7 +17,8 @@ fmi2Status fmiEnterInitializationMode(ModelInstance& instance);
 // Model Exchange goes on in event mode, and Co-Simulation is ready to step.
 fmi2Status fmiExitInitializationMode(ModelInstance& instance);
 
-// Gives the instance a driver that starts at its present time and states, or else leaves it without one.
+// Gives the instance a driver that starts at its present time and states, or else leaves it without one: when
+// CVODE has failed, which is logged, and when it throws std::bad_alloc.
 bool cvodeSetup(ModelInstance& instance, double relativeTolerance);
 
 // The refusal of a call that needs an initialised model.

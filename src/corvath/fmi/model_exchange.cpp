@@ -165,8 +165,9 @@ fmi2Status fmiNewDiscreteStates(ModelInstance& instance, fmi2EventInfo& eventInf
 fmi2Status fmiEnterContinuousTimeMode(ModelInstance& instance) {
   const char* const name = fmiCallNames::enterContinuousTimeMode;
   instance.logger.Trace("%s...", name);
-  if (instance.mode != modeEventDone)
+  if (instance.mode != modeEventDone) {
     return instance.logger.Refuse("%s: may only be called when exited event mode", name);
+  }
   TakeResultSample(instance, Sampling::forced);
   instance.mode = modeContinuousTime;
   instance.logger.Trace("%s done", name);

@@ -76,8 +76,9 @@ void TraceValue(InstanceLogger& logger, Accessor accessor, fmi2ValueReference re
 
 EvaluationLevel highestEvaluationLevel(References references) {
   EvaluationLevel level = EvaluationLevel::nothing;
-  for (const fmi2ValueReference reference : references)
+  for (const fmi2ValueReference reference : references) {
     level = std::max(level, ValueReference::Decode(reference).level);
+  }
   return level;
 }
 
@@ -127,8 +128,9 @@ fmi2Status Set(ModelInstance& instance, Accessor setter, References references, 
   for (std::size_t i = 0; i < references.size(); ++i) {
     const ValueReference variable = ValueReference::Decode(references[i]);
     auto* const stored = Find<Value>(instance, variable);
-    if (!stored)
+    if (!stored) {
       return instance.logger.Refuse("%s: cannot set #%c%u#  ", setter.name, setter.typeLetter, references[i]);
+    }
     if (!MayChange(variable.category, instance.mode)) {
       return instance.logger.Refuse("%s: may not change #%c%u# at this stage, setting of variable ignored", setter.name,
                                     setter.typeLetter, references[i]);

@@ -89,8 +89,7 @@ void ResultGenerator::MakeRoom() {
       logger_.logInstanceMessage(
           fmi2Warning,
           "%s: buffer full at t = %.4f, forcing file output for interval t = %.4f ... %.4f. To avoid this for FMI 2, "
-          "set "
-          "SetFMUStatePriorToCurrentPoint = fmiTrue in fmiDoStep. Will not warn about this again.",
+          "set SetFMUStatePriorToCurrentPoint = fmiTrue in fmiDoStep. Will not warn about this again.",
           subject, values_.time, Buffered(0).time, Buffered(batchSize - 1).time);
     }
     return resultWriteOldest(batchSize);

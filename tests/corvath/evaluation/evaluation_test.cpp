@@ -171,6 +171,49 @@ TEST_F(Driver, InlineIntegrationHasAnEventOnlyWhenAnIndicatorHasCrossed) {
   }
 }
 
+TEST_F(Driver, CrossingPredictionShortensTheStepBeforeACrossing) {
+  model.size.ncross = 1;
+  model.derivatives = [](auto& context) { context.derivatives[0] = 1; };
+  model.auxiliaries = [this](auto& context) {
+    block.crossingActive[1] = true;
+    std::ranges::fill(context.eventIndicators, 1.5 - context.time);
+  };
+  for (const auto prediction : {CrossingPrediction::scaleDerivatives, CrossingPrediction::publishFactor}) {
+    terminalReset(block);
+    block.solverIntBlock.crossingPrediction = prediction;
+    values.time = 0;
+    Evaluate(DemandCode::initialization);
+    values.time = 1;
+    Evaluate(DemandCode::eventIndicators);
+    // Half a step to the zero, and a fifth beyond.
+    EXPECT_DOUBLE_EQ(block.solverRealBlock.stepFactor, 0.7);
+    EXPECT_DOUBLE_EQ(values.xdot[0], prediction == CrossingPrediction::scaleDerivatives ? 0.7 : 1);
+  }
+}
+
+TEST_F(Driver, ReportsItsPassesOnRequest) {
+  Evaluate(DemandCode::initialization);
+  block.solverIntBlock.flags.reportRestarts = true;
+  model.auxiliaries = [this](auto&) { block.iterationRequest = block.restartIteration == 1; };
+  EXPECT_EQ(Ran(DemandCode::eventIteration), "ydyd");
+  EXPECT_THAT(lines,
+              ElementsAre("Iterating to find consistent restart conditions.", "      during event at Time :  0"));
+}
+
+TEST(ModelServices, AJacobianRequestNotesWhetherItCameWithAStatus) {
+  InstanceDataBlock block;
+  int status = 1;
+  setJacobianMatricesEx(block, {.jacobianStates = 4}, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(block.jacobianRequest.jacobianStatusGiven && block.jacobianRequest.jacobianStates == 4);
+  setJacobianMatrices(block, {});
+  EXPECT_FALSE(block.jacobianRequest.jacobianStatusGiven || block.jacobianRequest.jacobianStates != 0);
+}
+
+TEST(ModelServices, TheOwnLibraryOfAProgramIsTheProgram) {
+  EXPECT_THAT(ownLibraryPath(), testing::EndsWith("/corvath_evaluation_test"));
+}
+
 TEST(TwoMasses, StartValuesGiveTheWorkedForces) {
   const Model& model = two_masses::TheModel();
   ModelValues values(model.modelDimensions(), std::pmr::get_default_resource());

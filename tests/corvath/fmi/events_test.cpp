@@ -101,6 +101,15 @@ TEST_F(Events, ATimeEventIsHandledOnceBeItInsideAStepOrAtItsEnd) {
   EXPECT_NEAR(instance->x[0], 30.8, 1e-9);
 }
 
+TEST_F(Events, AStateThatALaterPassOfTheInitializationMovesIsIntegratedFromThere) {
+  model.auxiliaries = [](auto& context) {
+    if (context.demand == DemandCode::initialization && !context.block.initialCall) context.states[0] = 10;
+  };
+  Initialize();
+  ASSERT_EQ(StepTo(1), fmi2OK);
+  EXPECT_NEAR(instance->x[0], 11, 1e-9);
+}
+
 TEST_F(Events, AStepEndsEvenIfTheTimeEventAtItsEndStaysPending) {
   model.auxiliaries = [this](auto& context) {
     if (context.demand == DemandCode::eventIteration) events.push_back(context.time);
@@ -190,12 +199,22 @@ TEST_F(Events, AModelWithoutStatesStillHasItsEvents) {
   Initialize();
   ASSERT_EQ(StepTo(1), fmi2OK);
   EXPECT_THAT(events, ElementsAre(DoubleNear(0.3, 1e-9)));
+
+  // In Model Exchange it goes from event to event without being told of the modes.
+  events.clear();
+  Initialize(fmi2ModelExchange);
+  fmi2EventInfo info{};
+  ASSERT_EQ(fmiNewDiscreteStates(*instance, info), fmi2OK);
+  ASSERT_EQ(fmiSetTime(*instance, 2), fmi2OK);
+  ASSERT_EQ(fmiNewDiscreteStates(*instance, info), fmi2OK);
+  EXPECT_THAT(events, ElementsAre(0, 2));
 }
 
 TEST_F(Events, TheModelMayEndTheSimulation) {
   model.auxiliaries = [](auto& context) {
-    if (context.block.eventEvaluation)
+    if (context.block.eventEvaluation) {
       context.time < 0.5 ? setNextTimeEvent(0.5, context.block) : modelTerminate("done");
+    }
   };
   Initialize();
   fmi2FMUstate before = nullptr;
@@ -269,6 +288,24 @@ TEST_F(Events, AMasterDrivesTheEventIterationInModelExchange) {
   EXPECT_EQ(info.nextEventTime, -1);
   EXPECT_EQ(instance->x[1], 7);
   EXPECT_EQ(fmiEnterContinuousTimeMode(*instance), fmi2OK);
+}
+
+TEST_F(Events, AValueSetInEventModeGoesThroughTheEquationsBeforeTheNextPass) {
+  std::vector<EvaluationPhase> phases;
+  Initialize(fmi2ModelExchange);
+  model.auxiliaries = [&](auto& context) {
+    phases.push_back(context.block.evaluationPhase);
+    if (context.states[0] == 3) runtimeError("no");
+  };
+  fmi2EventInfo info{};
+  for (const double x : {1, 2, 2, 3}) {
+    Set(Reference(VariableCategory::state), x);
+    EXPECT_EQ(fmiNewDiscreteStates(*instance, info), x == 3 ? fmi2Error : fmi2OK);
+  }
+  using enum EvaluationPhase;
+  EXPECT_THAT(phases, ElementsAre(firstPass, plain, furtherPass, furtherPass, plain));
+  EXPECT_THAT(TakeLog(), HasSubstr("3 fmiNewDiscreteStates: modelBlock failed, QiErr = 1"));
+  EXPECT_EQ(instance->mode, modeTerminated);
 }
 
 TEST_F(Events, ModelExchangeAnnouncesTimeAndStepEvents) {

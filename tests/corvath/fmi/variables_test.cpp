@@ -1,8 +1,9 @@
-// Variables of every category and type, and directional derivatives where the model fails.
+// Variables of every category and type, the model's objects, and directional derivatives where the model fails.
 #include <climits>
 #include <cmath>
 
 #include "corvath/fmi/directional_derivative.hpp"
+#include "corvath/fmi/fmu_state.hpp"
 #include "corvath/fmi/termination.hpp"
 #include "tests/corvath/fmi/instance_fixture.hpp"
 
@@ -146,6 +147,21 @@ TEST_F(Variables, AKnownThatCannotBeSetLeavesTheOthersWhereTheyWere) {
   EXPECT_EQ(fmiGetDirectionalDerivative(*instance, {&y, 1}, std::array{u, y}, std::array{1.0, 1.0}, {&derivative, 1}),
             fmi2Warning);
   EXPECT_EQ(Get(u), 0);
+}
+
+TEST_F(Variables, AnObjectOfTheModelIsReleasedOnceWhicheverStatesAreRestored) {
+  int releases = 0;
+  fmi2FMUstate before = nullptr, after = nullptr;
+  Initialize();
+  fmiGetFMUstate(*instance, before);
+  instance->instanceData.ownedObjects[0] = {&releases, [](void* count) { ++*static_cast<int*>(count); }};
+  fmiGetFMUstate(*instance, after);
+  for (fmi2FMUstate state : {before, after}) {
+    ASSERT_EQ(fmiSetFMUstate(*instance, state), fmi2OK);
+    ASSERT_EQ(fmiTerminate(*instance), fmi2OK);
+    EXPECT_EQ(releases, 1);
+    fmiFreeFMUstate(*instance, &state);
+  }
 }
 
 TEST_F(Variables, AModelWithoutItsStartValuesCannotRun) {

@@ -13,6 +13,7 @@
 #include "corvath/model/two_masses.hpp"
 #include "corvath/results/block_profiling.hpp"
 #include "corvath/support/matfile/reader.hpp"
+#include "corvath/support/runtime/messages.hpp"
 #include "platform/c_locale.hpp"
 #include "tests/corvath/scripted_model.hpp"
 #include "tests/support/scratch.hpp"
@@ -145,17 +146,19 @@ TEST_F(Results, HoldTheTimeOfEveryStepAndOfBothSidesOfAnEvent) {
   EXPECT_THAT(log, IsEmpty());
 }
 
-TEST_F(Results, HoldBothSidesOfAStateEvent) {
+TEST_F(Results, HoldBothSidesOfAStateEventEvenIfItEndsTheSimulation) {
   scripted.size = {.nx = 1, .nrel = 1};
   scripted.derivatives = [](auto& context) { context.derivatives[0] = 1; };
   scripted.auxiliaries = [](auto& context) {
     context.block.crossingActive[1] = true;
-    std::ranges::fill(context.eventIndicators, context.states[0] - 0.25);
+    std::ranges::fill(context.eventIndicators, (context.states[0] - 0.25) * (context.states[0] - 1.5));
+    if (context.block.eventEvaluation && context.time > 1) modelTerminate("done");
   };
   model = &scripted;
   Start(fmi2CoSimulation);
   StepTo(1);
-  EXPECT_THAT(Terminate(), ElementsAre(0, 0.25, 0.25, 1));
+  EXPECT_EQ(fmiDoStep(*instance, 1, 1, false), fmi2Discard);
+  EXPECT_THAT(Terminate(), ElementsAre(0, 0.25, 0.25, 1, 1.5, 1.5));
 }
 
 TEST_F(Results, ModelExchangeStepsAreSpacedButTheEndIsKept) {
@@ -242,6 +245,27 @@ TEST_F(Results, EverySetUpHasAFileOfItsOwn) {
   EXPECT_EQ(ResultFileName("rig/axle\\1", 1), "rig_axle\\1_internal.mat");
   EXPECT_EQ(ResultFileName("", 5), "dres_internal5.mat");
   EXPECT_EQ(ResultFileName(std::string(242, 'n'), 1).value().size(), 255);
+}
+
+// The test plays the part of a model between the steps.
+TEST_F(Results, HoldTheSignalsThatAModelCountsAndDeclares) {
+  using enum ResultCode;
+  ResultFileBlock block{model};
+  const auto run = [&](std::initializer_list<ResultCode> codes) {
+    for (const ResultCode code : codes) resultFileControl(code, block, {.time = 2});
+  };
+  run({clear, countSignals});
+  block.data2SignalCount = 1;
+  run({allocateSignals, declareSignals});
+  EXPECT_THAT([&] { run({checkDeclarations}); }, testing::ThrowsMessage<ResultFileError>("Internal error"));
+
+  block.declaredSignals.push_back({"x", "a position", {2, 2, 0, -1}});
+  run({checkDeclarations, openFirstRow, openFile, openRow});
+  block.rowBuffer[1] = 7;
+  run({appendRow, ResultCode::close});
+  EXPECT_EQ(Read("name").data, Mat4Data(std::vector<std::string>{"Time", "x"}));
+  EXPECT_EQ(Read("dataInfo").data, Mat4Data(std::vector<std::int32_t>{0, 2, 1, 2, 0, 0, -1, -1}));
+  EXPECT_THAT(Written(), ElementsAre(2, 7));
 }
 
 TEST_F(Results, ProfilingSubtractsTheShortestCall) {

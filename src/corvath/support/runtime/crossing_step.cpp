@@ -121,8 +121,9 @@ void crossingStepFactor(InstanceDataBlock& block, double time, bool initializing
   for (std::size_t i = 0; i < crossings.size(); ++i) {
     block.recentCrossings.crossingNow[i] = IsActive(block, i) ? crossings[i] : 0;
   }
-  if (step != 0 && time >= state.stretchedStepEnd)
+  if (step != 0 && time >= state.stretchedStepEnd) {
     PlanTwoSteps(state, time, step, BestPrediction(block, time, crossings));
+  }
 
   const bool stretched = InStretchedStep(state, time);
   state.lastCallTime = time;

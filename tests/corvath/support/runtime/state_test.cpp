@@ -27,6 +27,16 @@ TEST_F(Storage, AStackHoldsOneLessThanItsCapacityAndRecoversFromOverflow) {
   EXPECT_NO_THROW(allocSimpleString(9'998));
 }
 
+TEST_F(Storage, TheLastingStacksOutliveAnEvaluationAndNameThemselvesWhenFull) {
+  const double* const first = RealAllocNon(2).data();
+  resetFunctionStack();
+  EXPECT_EQ(RealAllocNon(1).data(), first + 2);
+  EXPECT_THAT(ErrorOf([] { RealAllocNon(70'000); }), HasSubstr("<EndRealbufferNon|"));
+  EXPECT_THAT(ErrorOf([] { IntegerAllocNon(50'000); }), HasSubstr("<EndIntegerbufferNon|"));
+  EXPECT_THAT(ErrorOf([] { SizeAllocNon(50'000); }), HasSubstr("<EndSizebufferNon|"));
+  EXPECT_THAT(ErrorOf([] { StringAllocNon(10'000); }), HasSubstr("<EndStringbufferNon|"));
+}
+
 TEST_F(Storage, MarksNest) {
   IntegerAlloc(1);
   const StorageMark outer = markStorage();
@@ -83,6 +93,8 @@ TEST(InstanceData, TheTerminalResetReleasesObjectsOnceAndKeepsTheRest) {
   EXPECT_EQ(released, 1);
   EXPECT_EQ(block.crossingHistory[1] + block.sampleCounter[0], 0);
   EXPECT_EQ(block.evaluationTime, 7.5);
+  copyInstanceTemplate(block);
+  EXPECT_EQ(block.evaluationTime, 0);
 }
 
 TEST_F(Delays, ARampLeavesOneLengthLaterAtAnySpeedInEitherDirection) {
