@@ -77,10 +77,10 @@ fmi2Status fmi2SetDebugLogging(fmi2Component c, fmi2Boolean loggingOn, size_t, c
   return Call(fmiSetDebugLogging, c, loggingOn);
 }
 fmi2Component fmi2Instantiate(fmi2String instanceName, fmi2Type type, fmi2String guid, fmi2String,
-                              const fmi2CallbackFunctions* functions, fmi2Boolean, fmi2Boolean loggingOn) {
-  if (functions == nullptr) return nullptr;
+                              const fmi2CallbackFunctions* callbacks, fmi2Boolean, fmi2Boolean loggingOn) {
+  if (callbacks == nullptr) return nullptr;
   return fmiInstantiate(two_masses::TheModel(), two_masses::guid, type,
-                        {instanceName, guid, *functions, loggingOn != fmi2False});
+                        {instanceName, guid, *callbacks, loggingOn != fmi2False});
 }
 void fmi2FreeInstance(fmi2Component c) {
   if (c != nullptr) fmiFreeModelInstance(*static_cast<ModelInstance*>(c));
@@ -136,10 +136,10 @@ fmi2Status fmi2DeSerializeFMUstate(fmi2Component c, const fmi2Byte[], size_t, fm
   return Call(fmiDeSerializeFMUstate, c);
 }
 fmi2Status fmi2GetDirectionalDerivative(fmi2Component c, const fmi2ValueReference unknowns[], size_t unknownCount,
-                                        const fmi2ValueReference knowns[], size_t knownCount, const fmi2Real seed[],
-                                        fmi2Real result[]) {
+                                        const fmi2ValueReference knowns[], size_t knownCount,
+                                        const fmi2Real knownChanges[], fmi2Real unknownChanges[]) {
   return Call(fmiGetDirectionalDerivative, c, Array{unknowns, unknownCount}, Array{knowns, knownCount},
-              Array{seed, knownCount}, Array{result, unknownCount});
+              Array{knownChanges, knownCount}, Array{unknownChanges, unknownCount});
 }
 
 // Model Exchange.

@@ -47,7 +47,7 @@ void DelayBuffer::MakeRoom(DelayEnd entry, double position) {
   if (size_ < capacity()) return;
   const DelayEnd exit = Opposite(entry);
   if (Beyond(entry, FromEnd(exit, 1).time, TimeAt(exit, position))) {
-    std::ranges::rotate(ring_, ring_.begin() + oldest_);
+    std::rotate(ring_.begin(), ring_.begin() + oldest_, ring_.end());
     oldest_ = 0;
     ring_.resize(2 * size_);
   } else {

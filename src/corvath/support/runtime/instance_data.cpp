@@ -1,6 +1,5 @@
 #include "corvath/support/runtime/instance_data.hpp"
 
-#include <ranges>
 #include <utility>
 
 #include "corvath/support/runtime/thread_data.hpp"
@@ -11,8 +10,8 @@ namespace {
 const InstanceDataBlock instanceDataTemplate;
 
 void ReleaseOwnedObjects(InstanceDataBlock& block) {
-  for (ExternalObjectEntry& slot : block.ownedObjects | std::views::reverse) {
-    const ExternalObjectEntry entry = std::exchange(slot, {});
+  for (auto slot = block.ownedObjects.rbegin(); slot != block.ownedObjects.rend(); ++slot) {
+    const ExternalObjectEntry entry = std::exchange(*slot, {});
     if (entry.object && entry.release) entry.release(entry.object);
   }
 }
