@@ -1,8 +1,10 @@
-// An open stream that closes itself.
+// An open stream that closes itself, and the true name of a file.
 #pragma once
 
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace platform {
 
@@ -11,5 +13,8 @@ struct FileCloser {
 };
 
 using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// The absolute path, free of symbolic links; nothing if there is no such file.
+std::optional<std::string> ResolvedPath(const char* path);
 
 }  // namespace platform

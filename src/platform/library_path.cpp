@@ -2,8 +2,7 @@
 
 #include <dlfcn.h>
 
-#include <cstdlib>
-#include <memory>
+#include "platform/file.hpp"
 
 namespace platform {
 
@@ -11,9 +10,7 @@ std::optional<std::string> OwnLibraryPath() {
   static const char anchor = 0;
   Dl_info info{};
   if (dladdr(&anchor, &info) == 0 || info.dli_fname == nullptr) return std::nullopt;
-  const std::unique_ptr<char, void (*)(void*)> path(realpath(info.dli_fname, nullptr), std::free);
-  if (!path) return std::nullopt;
-  return path.get();
+  return ResolvedPath(info.dli_fname);
 }
 
 }  // namespace platform

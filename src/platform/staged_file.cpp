@@ -6,18 +6,13 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 
 #include "platform/descriptor.hpp"
 #include "platform/file.hpp"
 
 namespace platform {
 
-StagedFile::StagedFile(const std::string& path) {
-  const std::unique_ptr<char, void (*)(void*)> resolved(realpath(path.c_str(), nullptr), std::free);
-  target_ = resolved ? resolved.get() : path;
-}
+StagedFile::StagedFile(const std::string& path) : target_(platform::ResolvedPath(path.c_str()).value_or(path)) {}
 
 StagedFile::~StagedFile() {
   if (!staged_.empty()) std::remove(staged_.c_str());

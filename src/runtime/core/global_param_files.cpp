@@ -1,7 +1,8 @@
 #include "runtime/core/global_param_files.hpp"
 
 #include <algorithm>
-#include <functional>
+#include <iterator>
+#include <utility>
 
 #include "platform/staged_file.hpp"
 #include "runtime/core/global_param_formats.hpp"
@@ -25,12 +26,12 @@ bool IsExtendedName(const GlobalParamFileEntry& entry) { return entry.hasDataPat
 bool CanOpen(const std::string& path) { return static_cast<bool>(File(path, "r")); }
 
 Entries ReadXmlGroup(const std::string& path, Group group, ExtendedTest isExtended) {
-  Entries entries = ReadXmlParamFile(path);
+  const Entries entries = ReadXmlParamFile(path);
   if (!entries) return std::nullopt;
-  const auto extended = std::ranges::stable_partition(*entries, std::not_fn(isExtended));
-  if (group == Group::plain) entries->erase(extended.begin(), extended.end());
-  if (group == Group::extended) entries->erase(entries->begin(), extended.begin());
-  return entries;
+  GlobalParamFileEntries chosen;
+  if (group != Group::extended) std::ranges::remove_copy_if(*entries, std::back_inserter(chosen), isExtended);
+  if (group != Group::plain) std::ranges::copy_if(*entries, std::back_inserter(chosen), isExtended);
+  return chosen;
 }
 
 // Either file may be missing, but not both.

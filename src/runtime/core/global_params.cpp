@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/scope_exit.hpp"
 #include "runtime/core/at_end.hpp"
 #include "runtime/core/exit.hpp"
 #include "runtime/core/global_param_files.hpp"
@@ -41,21 +42,10 @@ std::size_t Append(GlobalParamList<Value>& list, std::string_view name, std::str
   return list.names.size() - 1;
 }
 
-// The parser asks for the parameters so far, which must not send the older revision to the files.
-class NoFileReading {
- public:
-  explicit NoFileReading(GlobalParamTable& table) : table_(table), wasRead_(std::exchange(table.read, true)) {}
-  ~NoFileReading() { table_.read = wasRead_; }
-  NoFileReading(const NoFileReading&) = delete;
-  NoFileReading& operator=(const NoFileReading&) = delete;
-
- private:
-  GlobalParamTable& table_;
-  bool wasRead_;
-};
-
 std::optional<double> ComputeValue(GlobalSystem& system, const GlobalParamList<double>& reals, std::size_t index) {
-  const NoFileReading noFileReading(system.globalParams);
+  // The parser asks for the parameters so far, which must not send the older revision to the files.
+  bool& read = system.globalParams.read;
+  const platform::ScopeExit restore([&read, wasRead = std::exchange(read, true)] { read = wasRead; });
   return Evaluate(system, reals.valueTexts[index], ExpressionParse::checked).value;
 }
 

@@ -13,6 +13,12 @@ void FillWithZeros(Arrays&... arrays) {
   (std::ranges::fill(arrays, 0), ...);
 }
 
+// Fresh now, and again when the coming run has ended.
+void CreateDiscontinuityState(GlobalSystem& system) {
+  system.discontinuity = {};
+  InstallAtEnd(system, [&system](int) { system.discontinuity = {}; });
+}
+
 }  // namespace
 
 constinit thread_local GlobalSystem* CurrentGlobalSystem = nullptr;
@@ -37,7 +43,7 @@ GlobalSystem::GlobalSystem(RuntimeContext& context, const SystemSizes& sizes)
   } else {
     daeWork.resize(states.size() + 21);
   }
-  InstallAtEnd(*this, [this](int) { discontinuity = {}; });
+  CreateDiscontinuityState(*this);
 }
 
 GlobalSystem::~GlobalSystem() {
@@ -57,7 +63,7 @@ void ResetGlobalSystem(GlobalSystem& system) {
   system.targetTime = 1e30;
   system.options = {};
   system.runFlags = {};
-  system.discontinuity = {};
+  CreateDiscontinuityState(system);
   FillWithZeros(system.states, system.derivatives, system.lockedStates, system.controlledStepCounts,
                 system.reportedStepCounts, system.variables, system.previousVariables, system.odeWork, system.daeWork);
 }

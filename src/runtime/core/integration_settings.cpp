@@ -1,6 +1,7 @@
 #include "runtime/core/integration_settings.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "runtime/core/at_end.hpp"
 #include "runtime/core/exit.hpp"
@@ -13,6 +14,14 @@ namespace {
 
 bool IsNamed(ErrorTestType type) { return type >= ErrorTestType::mixed && type <= ErrorTestType::absolute; }
 
+// An end that is too far off to be walked back interval by interval, moved to within two of the time. It keeps its
+// phase, unless one interval is lost in its rounding.
+double WithinWalkingDistance(double time, double end, double interval) {
+  constexpr double mostIntervals = 1e6;
+  if (end - interval == end) return time + interval;
+  return end - time > mostIntervals * interval ? time + interval + std::fmod(end - time, interval) : end;
+}
+
 }  // namespace
 
 void IntegrationSettings::SetCommunicationInterval(double interval) {
@@ -22,14 +31,13 @@ void IntegrationSettings::SetCommunicationInterval(double interval) {
 
 double IntegrationSettings::CheckCommunicationInterval(double time, double& stepEnd, double margin) {
   const double interval = communicationInterval_;
-  if (interval <= 0) {
+  if (!(interval > 0)) {
     MessageFprintf(stderr, "\nIllegal communication interval detected (%g).\n", interval);
     MessageFprintf(stderr, "Value should be positive.\n");
     SystemExit(1);
   }
   if (alignmentPending_ && stepEnd - time > interval) {
-    // An end so far off that one interval is lost in rounding cannot be walked back.
-    if (stepEnd - interval == stepEnd) stepEnd = time + interval;
+    stepEnd = WithinWalkingDistance(time, stepEnd, interval);
     while (interval + margin < stepEnd - time && stepEnd - interval < stepEnd) stepEnd -= interval;
     alignmentPending_ = false;
   }
@@ -76,7 +84,7 @@ void IntegrationSettings::GetTolerancesAndMaxStep(SimOptions& options) {
 }
 
 void IntegrationSettings::setintol(double tolerance, ErrorTestType type) {
-  if (tolerance <= 0) {
+  if (!(tolerance > 0)) {
     MessageFprintf(stderr, "Invalid value for error tolerance in setintol\n");
   } else if (!IsNamed(type)) {
     MessageFprintf(stderr, "Invalid value error test in setintol\n");
@@ -87,7 +95,7 @@ void IntegrationSettings::setintol(double tolerance, ErrorTestType type) {
 }
 
 int IntegrationSettings::setmaxstep(double step) {
-  if (step <= 0) {
+  if (!(step > 0)) {
     MessageFprintf(stderr, "Invalid value for maximum time step in setmaxstep\n");
     return -1;
   }

@@ -1,6 +1,7 @@
 #include "runtime/core/line_io.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <limits>
 
 #include "platform/c_locale.hpp"
@@ -35,10 +36,14 @@ std::optional<std::string> ReadTrimmedLine(std::FILE* stream, std::size_t size, 
   return std::nullopt;
 }
 
-bool ScanRealsAndInts(std::FILE* stream, std::span<double> reals, std::span<int> ints) {
-  const platform::ScopedCLocale cLocale;
-  return std::ranges::all_of(reals, [&](double& value) { return std::fscanf(stream, "%le", &value) == 1; }) &&
-         std::ranges::all_of(ints, [&](int& value) { return std::fscanf(stream, "%d", &value) == 1; });
+bool ScanNumber(std::FILE* stream, double& value) { return std::fscanf(stream, "%le", &value) == 1; }
+
+// "%d" would keep only the low bits of a number that is too large, which may well be 0.
+bool ScanNumber(std::FILE* stream, int& value) {
+  long long wide = 0;
+  if (std::fscanf(stream, "%lld", &wide) != 1) return false;
+  value = static_cast<int>(std::clamp<long long>(wide, INT_MIN, INT_MAX));
+  return true;
 }
 
 }  // namespace
@@ -76,7 +81,11 @@ std::optional<std::string> ReadLineOrBlank(std::FILE* stream, std::size_t size) 
 }
 
 bool ReadRealsAndInts(std::FILE* stream, std::span<double> reals, std::span<int> ints, const char* message) {
-  if (ScanRealsAndInts(stream, reals, ints)) return true;
+  const auto scan = [stream](auto& value) {
+    const platform::ScopedCLocale cLocale;
+    return ScanNumber(stream, value);
+  };
+  if (std::ranges::all_of(reals, scan) && std::ranges::all_of(ints, scan)) return true;
   if (message != nullptr) SystemError(message);
   return false;
 }

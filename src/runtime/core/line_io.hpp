@@ -4,11 +4,12 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "platform/file.hpp"
 
 namespace qel {
 
@@ -26,10 +27,7 @@ class File {
   bool Close();
 
  private:
-  struct Closer {
-    void operator()(std::FILE* stream) const { std::fclose(stream); }
-  };
-  std::unique_ptr<std::FILE, Closer> stream_;
+  platform::File stream_;
 };
 
 // The next line, of any length, with its line end.
@@ -53,7 +51,7 @@ std::optional<std::string> ReadLineCounting(std::FILE* stream, std::size_t size,
 std::optional<std::string> ReadLineOrBlank(std::FILE* stream, std::size_t size);
 
 // Fills the reals and then the integers from numbers separated by white space. At the first that cannot be read the
-// result is false, after SystemError if there is a message.
+// result is false, after SystemError if there is a message. An integer beyond 32 bits gives the nearest within them.
 bool ReadRealsAndInts(std::FILE* stream, std::span<double> reals, std::span<int> ints, const char* message = nullptr);
 
 // Writes the line and a line end. With a prefix, the line then starts anew as that prefix.

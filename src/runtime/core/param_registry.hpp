@@ -49,7 +49,6 @@ class ParamRegistry {
   // From now on the entries of the last three types are the live elements of these arrays, which at once receive the
   // values that the host has set. An entry whose array is empty reads as the value that it was last given.
   void Bind(std::span<double> variables, std::span<double> states, std::span<double> extraReals);
-  void Unbind() { Bind({}, {}, {}); }
 
   ParamResult GetIntParamSlot(int index, int*& slot);
   ParamResult GetRealParamSlot(int index, double*& slot);

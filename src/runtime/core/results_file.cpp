@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <numeric>
 
 #include "platform/c_locale.hpp"
@@ -100,6 +101,7 @@ bool ReadPreviousResults(GlobalSystem& system, ResultsWriter& writer, double& st
   const std::int64_t doubles = *records * (1 + std::ssize(writer.savedVariables));
   const std::int64_t beforeLast = SavesAll(system, writer) ? doubles - std::ssize(last) : doubles;
   if (!file.ReadAt(OffsetAfter(system, writer, beforeLast), std::as_writable_bytes(std::span(last)))) return false;
+  if (!std::isfinite(last[0])) return false;  // no run writes such a time, and none could start from it
   std::copy(last.begin() + 1, last.end(), system.variables.begin());
   if (!continuing) return true;
 

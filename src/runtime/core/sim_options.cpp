@@ -1,7 +1,6 @@
 #include "runtime/core/sim_options.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <span>
 
 #include "platform/c_locale.hpp"
@@ -76,9 +75,9 @@ bool SetFlag(SimOptions& options, FlagPlaces places, int code, bool on) {
   return true;
 }
 
-// Takes one number for each element off the front of the text.
+// One number for each element, from the front of the text.
 template <class Numbers, class Scanner>
-bool ScanAll(std::string_view& text, Numbers& numbers, Scanner scan) {
+bool ScanAll(std::string_view text, Numbers& numbers, Scanner scan) {
   for (auto& number : numbers) {
     const auto scanned = scan(text);
     if (!scanned) return false;
@@ -128,10 +127,9 @@ void FillSimOptions(SimOptions& options, const SimOptionValues& values) {
 }
 
 bool SimOptionsFromStrings(SimOptions& options, const SimOptionStrings& strings) {
-  auto [reals, integers] = strings;
   SimOptionValues values{};
-  if (!ScanAll(reals, values.reals, platform::ScanDouble)) return false;
-  if (!ScanAll(integers, values.integers, platform::ScanInt)) return false;
+  if (!ScanAll(strings.reals, values.reals, platform::ScanDouble)) return false;
+  if (!ScanAll(strings.integers, values.integers, platform::ScanInt)) return false;
   FillSimOptions(options, values);
   return true;
 }
@@ -142,12 +140,8 @@ bool ReadSimFile(SimOptions& options, const std::string& fileName, std::string& 
     message = platform::Format("Unable to open file %s\n", fileName.c_str());
     return false;
   }
-  std::string content;
-  for (int c = 0; (c = std::fgetc(file.get())) != EOF;) content += static_cast<char>(c);
-
-  std::string_view text = content;
   SimOptionValues values{};
-  if (!ScanAll(text, values.reals, platform::ScanDouble) || !ScanAll(text, values.integers, platform::ScanInt)) {
+  if (!ReadRealsAndInts(file.get(), values.reals, values.integers)) {
     message = platform::Format("Unable to read file %s\n", fileName.c_str());
     return false;
   }

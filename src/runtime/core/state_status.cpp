@@ -8,6 +8,7 @@
 #include "runtime/core/exit.hpp"
 #include "runtime/core/line_io.hpp"
 #include "runtime/core/messages.hpp"
+#include "runtime/core/param_values.hpp"
 
 namespace qel {
 namespace {
@@ -44,8 +45,7 @@ void ReadLockedStates(GlobalSystem& system, const std::string& baseName) {
     MessageFprintf(stderr, "Unable to open file %s\n", name.c_str());
     return;
   }
-  int read = 0;
-  while (read < system.explicitStateCount && std::fscanf(file.get(), "%d", &locked[read]) == 1) ++read;
+  const int read = static_cast<int>(ReadIntsFromFile(file.get(), locked));
   if (read < system.explicitStateCount) {
     MessageFprintf(stderr, "Cannot read file %s.\n", name.c_str());
     MessageFprintf(stderr, "Will assume explicit states %d to %d are unlocked.\n", read + 1, system.explicitStateCount);

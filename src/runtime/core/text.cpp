@@ -126,8 +126,8 @@ std::string QuoteNewlines(std::string_view text) {
 }
 
 bool AllValuesEqual(std::span<const std::optional<std::string_view>> texts) {
-  if (texts.empty() || !texts.front()) return false;
-  const auto first = platform::ScanDouble(*texts.front());
+  if (texts.empty()) return false;
+  const auto first = platform::ScanDouble(texts.front().value_or("0"));
   return first && std::ranges::all_of(texts.subspan(1), [&](const auto& text) {
            if (!text) return true;
            const auto number = platform::ScanDouble(*text);

@@ -56,7 +56,7 @@ void ToLowerInPlace(std::string& text);
 // A matrix-language literal, ['one' char(10) 'two']. Line feeds after the fiftieth stay as they are.
 [[nodiscard]] std::string QuoteNewlines(std::string_view text);
 
-// Whether the first text reads as a real and every later one that is present reads as the same.
+// Whether the first text, which is 0 if absent, reads as a real and every later one that is present reads as the same.
 [[nodiscard]] bool AllValuesEqual(std::span<const std::optional<std::string_view>> texts);
 
 }  // namespace qel

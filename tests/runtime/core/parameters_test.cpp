@@ -91,6 +91,17 @@ TEST_F(ParametersTest, TextsThatReferToEachOtherKeepTheReference) {
   EXPECT_THAT(ExpandGlobalParamText(system, "${loop}"), HasSubstr("${"));
 }
 
+TEST_F(ParametersTest, AValueMayCompleteANameButNotGrowWithoutBound) {
+  Declare("t0", "1", GlobalParamType::text);
+  for (int i = 1; i < 60; ++i) {
+    Declare("t" + std::to_string(i), platform::Format("${t%d}${t%d}", i - 1, i - 1), GlobalParamType::text);
+  }
+  ASSERT_TRUE(EvaluateAll());
+  EXPECT_EQ(ExpandGlobalParamText(system, "${t${t0}}}"), "11}");
+  EXPECT_EQ(GetTextGlobalParamValue(system, "t16"), std::string(32768, '1') + "${t15}");
+  EXPECT_LE(GetTextGlobalParamValue(system, "t59").value().size(), 65536U);
+}
+
 TEST_F(ParametersTest, TheMastersFilesComeBeforeTheRunsOwnAndLastForOneRun) {
   WriteRealParams("master/Rig_.gp.7", "a t 1 0 9 0 m\n");
   WriteRealParams("Plant_.gp", "a t 2 0 9 0 m\nb t 3*a 0 9 0 m\n");
@@ -193,7 +204,7 @@ TEST_F(RegistryTest, AHostsInitialStateOutlivesTheRunAndTheSystem) {
   EXPECT_EQ(system.states[1], 7);
 
   system.states[1] = 99;
-  registry.Unbind();
+  registry.Bind({}, {}, {});
   EXPECT_EQ(RealParam(angle), 7);
   HostSets(preload, 8);
   std::array<double, 3> variables{};

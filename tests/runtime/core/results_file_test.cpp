@@ -1,5 +1,6 @@
 #include "runtime/core/results_file.hpp"
 
+#include <cmath>
 #include <filesystem>
 #include <vector>
 
@@ -93,12 +94,14 @@ TEST_F(ResultsFile, OfOtherVariablesCannotBeContinued) {
   }
 }
 
-TEST_F(ResultsFile, ThatIsCutShortIsIgnored) {
-  directory.Write("run.results", FileOf({1, 3}, {5, 6, 7}));
-  EXPECT_EQ(Open(RunType::continuation), 0);
-  EXPECT_THAT(system.variables, ElementsAre(0, 0, 0));
-  EXPECT_FALSE(system.runFlags.isconrun());
-  EXPECT_EQ(Stored(), FileOf({0, 3}, {}));
+TEST_F(ResultsFile, ThatIsCutShortOrEndsAtNoTimeIsIgnored) {
+  for (const std::string& bytes : {FileOf({1, 3}, {5, 6, 7}), FileOf({1, 3}, {NAN, 6, 7, 8})}) {
+    directory.Write("run.results", bytes);
+    EXPECT_EQ(Open(RunType::continuation), 0);
+    EXPECT_THAT(system.variables, ElementsAre(0, 0, 0));
+    EXPECT_FALSE(system.runFlags.isconrun());
+    EXPECT_EQ(Stored(), FileOf({0, 3}, {}));
+  }
 }
 
 TEST_F(ResultsFile, IsNotMadeWhenNoResultsAreWanted) {

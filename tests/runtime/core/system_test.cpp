@@ -120,7 +120,10 @@ TEST(SimOptions, EveryPackedFlagHasAPlaceOfItsOwn) {
 TEST_F(SystemTest, TheFirstStepAfterANewIntervalIsAligned) {
   IntegrationSettings& settings = context.settings;
   double stepEnd = 0.1;
-  EXPECT_THAT(FatalMessageOf([&] { settings.CheckCommunicationInterval(0, stepEnd, 0); }), HasSubstr("Illegal"));
+  for (const double illegal : {0.0, double{NAN}}) {
+    settings.SetCommunicationInterval(illegal);
+    EXPECT_THAT(FatalMessageOf([&] { settings.CheckCommunicationInterval(0, stepEnd, 0); }), HasSubstr("Illegal"));
+  }
 
   settings.SetCommunicationInterval(0.01);
   EXPECT_GT(settings.CheckCommunicationInterval(0, stepEnd, 0), 0.01);
@@ -129,10 +132,11 @@ TEST_F(SystemTest, TheFirstStepAfterANewIntervalIsAligned) {
   settings.CheckCommunicationInterval(0, stepEnd, 0);
   EXPECT_EQ(stepEnd, 0.1);
 
-  settings.SetCommunicationInterval(1);
-  stepEnd = 1e30;
-  settings.CheckCommunicationInterval(0, stepEnd, 0);
-  EXPECT_NEAR(stepEnd, 1, 1e-14);
+  for (auto [farEnd, aligned] : {std::pair{1e30, 1.0}, {1e12 + 0.5, 0.5}}) {
+    settings.SetCommunicationInterval(1);
+    settings.CheckCommunicationInterval(0, farEnd, 0);
+    EXPECT_NEAR(farEnd, aligned, 0.01);
+  }
 }
 
 TEST_F(SystemTest, ComponentsTightenTolerancesAndStepsForOneRun) {

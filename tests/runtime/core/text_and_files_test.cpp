@@ -1,4 +1,5 @@
 #include <array>
+#include <climits>
 
 #include "runtime/core/line_io.hpp"
 #include "runtime/core/paths.hpp"
@@ -44,6 +45,7 @@ TEST(Text, Edits) {
 TEST(Text, ComparesValuesAsNumbers) {
   using Texts = std::vector<std::optional<std::string_view>>;
   EXPECT_TRUE(AllValuesEqual(Texts{"1.5", std::nullopt, "15e-1"}));
+  EXPECT_TRUE(AllValuesEqual(Texts{std::nullopt, "0.0"}));
   for (const Texts& texts : {Texts{}, Texts{"x"}, Texts{std::nullopt, "1"}, Texts{"1", "2"}, Texts{"0", "x"}}) {
     EXPECT_FALSE(AllValuesEqual(texts));
   }
@@ -168,12 +170,12 @@ TEST_F(RunFilesTest, ReadsLines) {
 
 TEST_F(RunFilesTest, ReadsNumbersWhateverTheHostsLocale) {
   const test::CommaLocale comma;
-  const File file(scratch.Write("numbers", "1.5\n-2e1 7 x"), "r");
+  const File file(scratch.Write("numbers", "1.5\n-2e1 7 4294967296 x"), "r");
   std::array<double, 2> reals{};
-  std::array<int, 1> ints{};
+  std::array<int, 2> ints{};
   EXPECT_TRUE(ReadRealsAndInts(file.get(), reals, ints));
   EXPECT_THAT(reals, ElementsAre(1.5, -20));
-  EXPECT_EQ(ints[0], 7);
+  EXPECT_THAT(ints, ElementsAre(7, INT_MAX));
   EXPECT_FALSE(ReadRealsAndInts(file.get(), {}, ints));
   EXPECT_EQ(FatalMessageOf([&] { ReadRealsAndInts(file.get(), reals, {}, "bad file"); }), "bad file\n");
 }
