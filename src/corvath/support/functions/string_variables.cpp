@@ -13,7 +13,7 @@ void setStringVariable(InstanceDataBlock& block, std::string_view text, int inde
   if (!AreVariables(index, 1)) return runtimeMessage("Internal error in String handling.");
   char* const buffer = block.stringBuffers[index].data();
   const std::size_t length = std::min(text.size(), stringVariableBytes - 1);
-  std::char_traits<char>::move(buffer, text.data(), length);  // the text may be the variable's own
+  for (std::size_t i = 0; i < length; ++i) buffer[i] = text[i];  // the text may be the variable's own
   buffer[length] = '\0';
   if (length < text.size()) {
     runtimeMessage("Truncated string variable to");

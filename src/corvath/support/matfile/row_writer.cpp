@@ -16,40 +16,40 @@ namespace {
 // Blanks behind the first dimensions of a text declaration, which leave room for any row count.
 constexpr int declarationRoom = 29;
 
-bool HoldsDoubles(const Mat4File& file) { return file.growing->rowType == Mat4Type::doubleMatrix; }
+using GrowingMatrix = Mat4File::GrowingMatrix;
 
-bool PutBinaryRheader(const Mat4File& file) {
-  const Mat4File::GrowingMatrix& matrix = *file.growing;
-  return mat4::PutBinaryHeader(file.fp.get(), HoldsDoubles(file) ? mat4::typeCode<double> : mat4::typeCode<float>,
+bool HoldsDoubles(const GrowingMatrix& matrix) { return matrix.rowType == Mat4Type::doubleMatrix; }
+
+bool PutBinaryRheader(const Mat4File& file, const GrowingMatrix& matrix) {
+  return mat4::PutBinaryHeader(file.fp.get(), HoldsDoubles(matrix) ? mat4::typeCode<double> : mat4::typeCode<float>,
                                matrix.rowNcol, matrix.rowCount, matrix.rowName);
 }
 
-bool PutFirstHeader(Mat4File& file) {
+bool PutFirstHeader(const Mat4File& file, GrowingMatrix& matrix) {
   std::FILE* stream = file.fp.get();
-  Mat4File::GrowingMatrix& matrix = *file.growing;
   const bool text = file.format == Mat4Format::text;
-  if (text && fprintfC(stream, "%s %s", HoldsDoubles(file) ? "double" : "float", matrix.rowName.c_str()) < 0) {
+  if (text && fprintfC(stream, "%s %s", HoldsDoubles(matrix) ? "double" : "float", matrix.rowName.c_str()) < 0) {
     return false;
   }
   matrix.headerPos = std::ftell(stream);
   if (matrix.headerPos < 0) return false;
-  return text ? fprintfC(stream, " (0,%d)%*s\n", matrix.rowNcol, declarationRoom, "") >= 0 : PutBinaryRheader(file);
+  return text ? fprintfC(stream, " (0,%d)%*s\n", matrix.rowNcol, declarationRoom, "") >= 0
+              : PutBinaryRheader(file, matrix);
 }
 
 // Going back to the end flushes the stream.
-bool RewriteHeader(const Mat4File& file) {
+bool RewriteHeader(const Mat4File& file, const GrowingMatrix& matrix) {
   std::FILE* stream = file.fp.get();
-  const Mat4File::GrowingMatrix& matrix = *file.growing;
   if (std::fseek(stream, matrix.headerPos, SEEK_SET) != 0) return false;
   const bool written = file.format == Mat4Format::text
                            ? fprintfC(stream, "(%d,%d) ", matrix.rowCount, matrix.rowNcol) >= 0
-                           : PutBinaryRheader(file);
+                           : PutBinaryRheader(file, matrix);
   return std::fseek(stream, 0, SEEK_END) == 0 && written;
 }
 
-bool PutRow(const Mat4File& file, std::span<const float> row) {
+bool PutRow(const Mat4File& file, const GrowingMatrix& matrix, std::span<const float> row) {
   if (file.format == Mat4Format::text) return mat4::PutTextRow(file.fp.get(), row);
-  if (HoldsDoubles(file)) return mat4::Write(file.fp.get(), std::vector<double>(row.begin(), row.end()));
+  if (HoldsDoubles(matrix)) return mat4::Write(file.fp.get(), std::vector<double>(row.begin(), row.end()));
   return mat4::Write(file.fp.get(), row);
 }
 
@@ -61,15 +61,15 @@ void CutBackTo(std::FILE* stream, long end) {
   std::fseek(stream, end, SEEK_SET);
 }
 
-int FailRowWise(const Mat4File& file) {
+int FailRowWise(const Mat4File& file, const GrowingMatrix& matrix) {
   return mat4::Fail(mat4::failed, "Error when writing matrix \"%.400s\" row-wise to file \"%.400s\":\n%.400s\n",
-                    file.growing->rowName.c_str(), file.shownName(), std::strerror(errno));
+                    matrix.rowName.c_str(), file.shownName(), std::strerror(errno));
 }
 
-int FailRow(const Mat4File& file, const char* reason) {
+int FailRow(const Mat4File& file, const GrowingMatrix& matrix, const char* reason) {
   return mat4::Fail(mat4::failed,
                     "Error when writing row %d of matrix \"%.400s\" row-wise\nto file \"%.400s\": %.400s\n",
-                    file.growing->rowCount + 1, file.growing->rowName.c_str(), file.shownName(), reason);
+                    matrix.rowCount + 1, matrix.rowName.c_str(), file.shownName(), reason);
 }
 
 }  // namespace
@@ -99,22 +99,23 @@ int mat4PutRinit(Mat4File& file, const std::string& name, std::int32_t ncol, Mat
                       name.c_str(), file.shownName());
   }
 
-  file.growing = {name, doubles ? doubleMatrix : realMatrix, ncol};
+  GrowingMatrix& matrix = file.growing.emplace(GrowingMatrix{name, doubles ? doubleMatrix : realMatrix, ncol});
   // Flushed, so that a failure of the first row loses nothing but that row.
-  return PutFirstHeader(file) && std::fflush(file.fp.get()) == 0 ? mat4::ok : FailRowWise(file);
+  return PutFirstHeader(file, matrix) && std::fflush(file.fp.get()) == 0 ? mat4::ok : FailRowWise(file, matrix);
 }
 
 int mat4PutRrow(Mat4File& file, std::span<const float> row) {
   if (!file.fp || !file.growing) return mat4::FailNotOpen();
-  if (std::ssize(row) != file.growing->rowNcol) return FailRow(file, "The row has the wrong length.");
+  GrowingMatrix& matrix = *file.growing;
+  if (std::ssize(row) != matrix.rowNcol) return FailRow(file, matrix, "The row has the wrong length.");
 
   std::FILE* stream = file.fp.get();
   const long end = std::ftell(stream);
-  if (!PutRow(file, row) || std::fflush(stream) != 0) {
-    FailRow(file, std::strerror(errno));
-  } else if (++file.growing->rowCount; !RewriteHeader(file)) {
-    FailRowWise(file);
-    --file.growing->rowCount;
+  if (!PutRow(file, matrix, row) || std::fflush(stream) != 0) {
+    FailRow(file, matrix, std::strerror(errno));
+  } else if (++matrix.rowCount; !RewriteHeader(file, matrix)) {
+    FailRowWise(file, matrix);
+    --matrix.rowCount;
   } else {
     return mat4::ok;
   }
@@ -124,8 +125,9 @@ int mat4PutRrow(Mat4File& file, std::span<const float> row) {
 
 int mat4PutRclose(Mat4File& file) {
   if (!file.fp || !file.growing) return mat4::ok;
+  const GrowingMatrix& matrix = *file.growing;
   const bool ended = file.format == Mat4Format::binary || std::fputc('\n', file.fp.get()) != EOF;
-  const int code = ended && RewriteHeader(file) ? mat4::ok : FailRowWise(file);
+  const int code = ended && RewriteHeader(file, matrix) ? mat4::ok : FailRowWise(file, matrix);
   file.growing.reset();
   return code;
 }

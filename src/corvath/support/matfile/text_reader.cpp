@@ -58,7 +58,7 @@ std::optional<Mat4Header> ParseDeclaration(const std::string& line) {
   std::string name;
   std::int64_t nrow = 0;
   std::int64_t ncol = 0;
-  if (sscanfC4(line.c_str(), "%10s %100[^( \t](%d,%d)", &typeWord, &name, &nrow, &ncol) != 4) return std::nullopt;
+  if (sscanfC4(line, "%10s %100[^( \t](%d,%d)", &typeWord, &name, &nrow, &ncol) != 4) return std::nullopt;
   if (!std::in_range<std::int32_t>(nrow) || !std::in_range<std::int32_t>(ncol)) return std::nullopt;
   for (const auto& [word, type] : typeWords) {
     if (word == typeWord) {

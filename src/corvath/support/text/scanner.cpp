@@ -66,7 +66,7 @@ class Input {
  private:
   int Fetch() {
     if (stream_ != nullptr) return getc_unlocked(stream_);
-    return consumed_ < text_.size() ? static_cast<unsigned char>(text_[consumed_]) : EOF;
+    return consumed_ < text_.size() && text_[consumed_] != '\0' ? static_cast<unsigned char>(text_[consumed_]) : EOF;
   }
 
   std::string_view text_;

@@ -3,7 +3,7 @@
 // It serves "%d", "%i", "%u", "%e", "%f", "%g", "%s", "%c", "%n" and scan sets, with widths and "*", and differs from
 // the C library's in what a number is. A real is decimal only, so "inf" and "nan" are none and "0x10" is 0; its
 // exponent may lack digits ("3E" is 3). An integer keeps its low 32 bits. The target's type decides what is stored,
-// whatever size the format names.
+// whatever size the format names. A NUL ends a text.
 #pragma once
 
 #include <cstdint>

@@ -178,6 +178,7 @@ TEST_F(Reading, HostileHeadersFailWithoutLargeAllocations) {
       {"#1\nchar A(1,2147483647)\n", voidMatrix, "data of text matrix"},
       {"#1\nchar A(2147483647,1)\na\n", voidMatrix, "data of text matrix"},
       {"#1\nint A(4294967297,1)\n1\n", voidMatrix, "Expected is"},
+      {"#1\nint A\0B(1,1)\n1\n"s, voidMatrix, "Expected is"},
       {"#1\nreal A(1,1)\n1\n", voidMatrix, "Expected is"},
       {"#1\ndouble A(1,2)\n1,2\n", voidMatrix, "numeric data"}};
   const long before = PeakKilobytes();
