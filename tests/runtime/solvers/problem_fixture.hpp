@@ -24,6 +24,28 @@ struct Point {
 
 using RightSide = std::function<void(const Point&)>;
 
+// One evaluation of a model that consists of this component.
+inline void EvaluateUnderProtocol(GlobalSystem& system, double time, std::span<const double> unknowns, CallFlag& flag,
+                                  const std::function<void()>& component) {
+  DiscontinuityState& events = system.discontinuity;
+  events.TakePanicStepRequest();
+  if (flag == CallFlag::recording) events.messages.SetDisconMessageTime(time);
+  events.SetDisconTime(time);
+  DiscontinuityState::EvaluationFlags flags{flag};
+  const auto block = [&](const char* name, auto call) {
+    events.SetDisconModeAndStatus(flag);
+    call();
+    flags.block = events.GetDisconStatus();
+    if (flag != CallFlag::perturbation) events.CheckSubmodelDisconFlag(flags, name, 1);
+  };
+  block("_Cosimulation", [&] { events.CheckStepEndDiscon(system.targetTime, false); });
+  std::ranges::copy(unknowns, system.variables.begin());
+  block("TEST", component);
+  flag = flags.merged;
+  system.statistics.CountFunctionEvaluation(system);
+  system.firstEvaluation = false;
+}
+
 // The first variables are copies of the states.
 class Problem : public TestRuntime, public Equations {
  public:
@@ -80,23 +102,9 @@ class Problem : public TestRuntime, public Equations {
 
   void ModelCalc(GlobalSystem&, std::span<double> derivatives, std::span<double> states, double time,
                  CallFlag& flag) override {
-    DiscontinuityState& events = system.discontinuity;
-    events.TakePanicStepRequest();
-    if (flag == CallFlag::recording) events.messages.SetDisconMessageTime(time);
-    events.SetDisconTime(time);
-    DiscontinuityState::EvaluationFlags flags{flag};
-    const auto block = [&](const char* name, auto call) {
-      events.SetDisconModeAndStatus(flag);
-      call();
-      flags.block = events.GetDisconStatus();
-      if (flag != CallFlag::perturbation) events.CheckSubmodelDisconFlag(flags, name, 1);
-    };
-    block("_Cosimulation", [&] { events.CheckStepEndDiscon(system.targetTime, false); });
-    std::ranges::copy(states, system.variables.begin());
-    block("TEST", [&] { rightSide_({system, events, time, states, derivatives}); });
-    flag = flags.merged;
-    system.statistics.CountFunctionEvaluation(system);
-    system.firstEvaluation = false;
+    EvaluateUnderProtocol(system, time, states, flag, [&] {
+      rightSide_({system, system.discontinuity, time, states, derivatives});
+    });
   }
 
   void ModelPartialCalc(GlobalSystem&, std::span<double> derivatives, std::span<double> states, double time,

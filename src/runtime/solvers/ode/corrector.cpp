@@ -10,6 +10,7 @@
 #include "runtime/linalg/equilibration.hpp"
 #include "runtime/linalg/sparse_lu.hpp"
 #include "runtime/solvers/ode/error_weights.hpp"
+#include "runtime/solvers/step_support.hpp"
 
 namespace qel {
 namespace {
@@ -17,9 +18,6 @@ namespace {
 constexpr int maxIterations = 3;
 constexpr int maxMatrixAge = 20;        // steps
 constexpr double maxMatrixDrift = 0.3;  // of h l[0], relative
-
-// Below this many unknowns a partial recalculation saves nothing.
-constexpr int fewestForPartialColumns = 4;
 
 double MatrixFactor(const LsodaWorkspace& work) { return work.history.step * work.coefficients().l[0]; }
 
@@ -33,7 +31,7 @@ bool MatrixIsStale(const LsodaWorkspace& work) {
 void EvaluateColumn(LsodaWorkspace& work, std::span<double> y, int j) {
   GlobalSystem& system = work.system;
   std::ranges::copy(work.savedDerivatives, work.scratch.begin());
-  if (std::ssize(y) < fewestForPartialColumns || system.context.switches.UseFullJacobianEvaluation()) {
+  if (!UsesPartialColumns(system, y.size())) {
     CallFlag flag = CallFlag::locked;
     system.equations->ModelCalc(system, work.scratch, y, work.history.time, flag);
   } else if (IsStateEnabled(system, j)) {

@@ -5,14 +5,6 @@
 
 namespace qel {
 
-int IndexOfLargestWeighted(std::span<const double> v, std::span<const double> weights) {
-  int largest = 0;
-  for (int i = 1; i < std::ssize(v); ++i) {
-    if (std::abs(v[i]) * weights[i] > std::abs(v[largest]) * weights[largest]) largest = i;
-  }
-  return largest;
-}
-
 void ewset(std::span<const double> relative, std::span<const double> absolute, std::span<const double> y,
            std::span<double> weights, bool tight, double time) {
   const double loosest = tight ? 1e-10 : HUGE_VAL;

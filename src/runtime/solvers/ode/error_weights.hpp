@@ -15,9 +15,6 @@ inline double vmnorm(std::span<const double> v, std::span<const double> weights)
   return norm;
 }
 
-// Which element that is; the first of equals.
-int IndexOfLargestWeighted(std::span<const double> v, std::span<const double> weights);
-
 // weights = 1 / (absolute + relative |y|), with neither tolerance above 1e-10 if tight. A tolerated error that is not
 // positive is fatal; the time is for its message.
 void ewset(std::span<const double> relative, std::span<const double> absolute, std::span<const double> y,

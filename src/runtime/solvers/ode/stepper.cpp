@@ -11,6 +11,7 @@
 #include "runtime/solvers/ode/corrector.hpp"
 #include "runtime/solvers/ode/error_weights.hpp"
 #include "runtime/solvers/ode/step_control.hpp"
+#include "runtime/solvers/step_support.hpp"
 
 namespace qel {
 namespace {
@@ -72,7 +73,7 @@ class Stepper {
   }
 
   CallFlag EvaluateAtStepEnd() {
-    CountControlledStep(system_, IndexOfLargestWeighted(work_.corrections, work_.weights) + 1);
+    CountControlledStep(system_, MaxWeightedComponent(work_.corrections, work_.weights));
     system_.discontinuity.SetDisconTime(history_.time);
     const CallFlag report = evalfunc(work_, call_, work_.savedDerivatives, call_.y, history_.time, CallFlag::recording);
     system_.statistics.RecordStepSize(history_.step);
