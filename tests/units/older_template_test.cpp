@@ -109,6 +109,17 @@ TEST_F(OlderTemplate, ASecondInstanceSharesTheSystemButNotThePorts) {
   EXPECT_EQ(onlooker["T_shaft"].Get(), 0);
 }
 
+TEST_F(OlderTemplate, AModelWithoutStatesTakesNoStepLongerThanThePrintInterval) {
+  host::Instance supply(host::BuiltUnit("Varsk"));
+  supply.Initialize();
+  EXPECT_EQ(supply.LogText(),
+            "Since the model has no state variable,\nthe maximum time step has been reduced to 1s.\n");
+  supply.ClearLog();
+  supply["max_step@solver"].Set(0.5);
+  supply.Initialize();
+  EXPECT_THAT(supply.log(), IsEmpty());
+}
+
 TEST_F(OlderTemplate, OffersNoDirectionalDerivatives) {
   EXPECT_EQ(motor.Try(&Fmi::GetDirectionalDerivative, nullptr, 1, nullptr, 1, nullptr, nullptr), fmi2Warning);
   EXPECT_THAT(motor.log(),
