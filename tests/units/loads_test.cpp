@@ -213,6 +213,18 @@ TEST_F(Hollind, MatchesAnIndependentIntegration) {
   }
 }
 
+TEST_F(Hollind, IsStiffEnoughForTheSolverToSwitchToBdf) {
+  host::Instance logged(host::BuiltUnit("Hollind"), {.logging = true});
+  logged["statistics@solver"].Set(1);
+  logged["F_shaft"].Set(6e4);
+  logged.Initialize();
+  logged.Step(2);
+  logged.Terminate();
+  // The Adams methods alone would need ten thousand.
+  EXPECT_THAT(logged.LogText(), testing::ContainsRegex("Total number of successful steps +[0-9]{2,3}\n"));
+  EXPECT_THAT(logged.LogText(), testing::HasSubstr("Number of BDF steps"));
+}
+
 TEST_F(Hollind, SticksAtExactlyZeroSpeedAndBreaksAway) {
   SetParameters(load, shaft,
                 {{"viscous_coefficient", 0},
