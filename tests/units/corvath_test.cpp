@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <thread>
+#include <tuple>
 
 #include "host/instance.hpp"
 #include "tests/corvath/recording_master.hpp"
@@ -299,15 +300,16 @@ TEST_F(Corvath, AZeroMassIsReportedToItsOwnInstanceAndAResetRecovers) {
 }
 
 TEST_F(Corvath, AnIntegrationThatCannotBeDoneEndsWithAnError) {
-  const std::pair<Plant, const char*> cases[] = {
-      {{.m1 = NAN}, "SUNDIALS_ERROR: CVode() failed"},
-      {{.d1 = 0, .d2 = 0, .k2 = 1e10}, "SUNDIALS_ERROR: CVode() failed with flag = CV_TOO_MUCH_WORK"},
+  const std::tuple<Plant, double, const char*> cases[] = {
+      {{.m1 = NAN}, 10, "SUNDIALS_ERROR: CVode() failed"},
+      {{}, 1e-320, "SUNDIALS_ERROR: CVode() failed"},  // CVODE's own step underflows
+      {{.d1 = 0, .d2 = 0, .k2 = 1e10}, 10, "SUNDIALS_ERROR: CVode() failed with flag = CV_TOO_MUCH_WORK"},
   };
-  for (const auto& [plant, message] : cases) {
+  for (const auto& [plant, step, message] : cases) {
     Instance instance(unit);
     plant.WriteTo(instance);
     instance.Initialize(tight);
-    EXPECT_EQ(instance.Try(&Fmi::DoStep, 0, 10, fmi2True), fmi2Error);
+    EXPECT_EQ(instance.Try(&Fmi::DoStep, 0, step, fmi2True), fmi2Error);
     EXPECT_THAT(instance.LogText(), HasSubstr(message));
     EXPECT_EQ(instance.Try(&Fmi::DoStep, 0, 10, fmi2True), fmi2Warning);
   }

@@ -1,6 +1,8 @@
 // What CVODE calls while it steps.
 #include <sunmatrix/sunmatrix_dense.h>
 
+#include <cmath>
+
 #include "corvath/integrator/cvode_driver.hpp"
 #include "corvath/integrator/difference_jacobian.hpp"
 #include "platform/clock.hpp"
@@ -33,8 +35,17 @@ bool CvodeDriver::Derivatives(double t, std::span<double> y, std::span<double> y
   return AtTrialTime(t, work.rhsTime, [&] { return model_->Derivatives(t, y.first(nx), ydot.first(nx)); });
 }
 
+// Whether the step being tried, after the first, has underflowed or overflowed. CVODE's Newton iteration would then
+// start over for ever: it renews the Jacobian by the ratio of two steps, which is no number.
+bool CvodeDriver::StepIsDegenerate() const {
+  double gamma = 0;  // the step times a coefficient of the method
+  return frontier_ && CVodeGetCurrentGamma(cvode(), &gamma) == CV_SUCCESS && (gamma == 0 || !std::isfinite(gamma));
+}
+
 int CvodeDriver::cvodeRhs(double t, N_Vector y, N_Vector ydot, void* self) {
-  return static_cast<CvodeDriver*>(self)->Derivatives(t, Elements(y), Elements(ydot)) ? success : recoverableFailure;
+  auto& driver = *static_cast<CvodeDriver*>(self);
+  return !driver.StepIsDegenerate() && driver.Derivatives(t, Elements(y), Elements(ydot)) ? success
+                                                                                          : recoverableFailure;
 }
 
 int CvodeDriver::cvodeRootFunction(double t, N_Vector y, double* gout, void* self) {

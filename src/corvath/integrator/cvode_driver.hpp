@@ -91,6 +91,7 @@ class CvodeDriver {
   static int cvodeRootFunction(double t, N_Vector y, double* gout, void* self);
   static int cvodeDenseJacobian(double t, N_Vector y, N_Vector fy, SUNMatrix jacobian, void* self, N_Vector work1,
                                 N_Vector work2, N_Vector work3);
+  bool StepIsDegenerate() const;
   bool Derivatives(double t, std::span<double> y, std::span<double> ydot);
   template <class Evaluation>
   bool AtTrialTime(double t, double& timeSpent, Evaluation evaluation);

@@ -1,5 +1,6 @@
 #include "corvath/support/runtime/instance_data.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "corvath/support/runtime/thread_data.hpp"
@@ -9,11 +10,9 @@ namespace {
 
 const InstanceDataBlock instanceDataTemplate;
 
-void ReleaseOwnedObjects(InstanceDataBlock& block) {
-  for (auto slot = block.ownedObjects.rbegin(); slot != block.ownedObjects.rend(); ++slot) {
-    const ExternalObjectEntry entry = std::exchange(*slot, {});
-    if (entry.object && entry.release) entry.release(entry.object);
-  }
+void Release(ExternalObjectEntry& slot) {
+  const ExternalObjectEntry entry = std::exchange(slot, {});
+  if (entry.object && entry.release) entry.release(entry.object);
 }
 
 }  // namespace
@@ -31,7 +30,7 @@ void terminalReset(InstanceDataBlock& block) {
   block.crossingFlags = {};
   block.sampleCounter = block.nextSampleCounter = {};
   block.sampleActive = block.nextSampleActive = {};
-  ReleaseOwnedObjects(block);
+  std::for_each(block.ownedObjects.rbegin(), block.ownedObjects.rend(), Release);
   for (BlockProfile& profile : std::span(block.blockProfiles).first(block.blockProfileCount)) profile.running = false;
   freeDelayMemory(block.delays);
 }
