@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "runtime/core/at_end.hpp"
 #include "runtime/data/tables/table_registry.hpp"
 #include "tests/runtime/core/runtime_fixture.hpp"
 #include "tests/support/scratch.hpp"
@@ -116,6 +117,36 @@ TEST_F(MachineTables, AreSlicesOfEachOther) {
   ExpectSlice("Losses_WTU", {"W", "rev/min", "Nm", "V"}, losses);
   ExpectSlice("Losses_WTUTemp", {"W", "rev/min", "Nm", "V", "degC"}, losses);
   ExpectSlice("Losses_WTTemp", {"W", "rev/min", "Nm", "degC"}, Table("Losses_WT"));
+}
+
+TEST_F(MachineTables, CanBeRegisteredOneByOne) {
+  const std::pair<const char*, void (*)(GlobalSystem&)> routines[] = {
+      {"TorqueMax_W", RegisterTable_TM_TorqueMax_W},
+      {"TorqueMin_W", RegisterTable_TM_TorqueMin_W},
+      {"TorqueMax_UW", RegisterTable_TM_TorqueMax_UW},
+      {"TorqueMin_UW", RegisterTable_TM_TorqueMin_UW},
+      {"TorqueMax_WTemp", RegisterTable_TM_TorqueMax_WTemp},
+      {"TorqueMin_WTemp", RegisterTable_TM_TorqueMin_WTemp},
+      {"TorqueMax_UWT", RegisterTable_TM_TorqueMax_UWT},
+      {"TorqueMin_UWT", RegisterTable_TM_TorqueMin_UWT},
+      {"TorqueMax_WU", RegisterTable_TM_TorqueMax_WU},
+      {"TorqueMin_WU", RegisterTable_TM_TorqueMin_WU},
+      {"TorqueMax_WUTemp", RegisterTable_TM_TorqueMax_WUTemp},
+      {"TorqueMin_WUTemp", RegisterTable_TM_TorqueMin_WUTemp},
+      {"Losses_W", RegisterTable_TM_Losses_W},
+      {"Losses_UW", RegisterTable_TM_Losses_UW},
+      {"Losses_WT", RegisterTable_TM_Losses_WT},
+      {"Losses_UWT", RegisterTable_TM_Losses_UWT},
+      {"Losses_WT_2", RegisterTable_TM_Losses_WT_2},
+      {"Losses_WTU", RegisterTable_TM_Losses_WTU},
+      {"Losses_WTTemp", RegisterTable_TM_Losses_WTTemp},
+      {"Losses_WTUTemp", RegisterTable_TM_Losses_WTUTemp},
+  };
+  for (const auto& [name, routine] : routines) {
+    QelcallAtEnd(system, 0);
+    routine(system);
+    EXPECT_NO_THROW(Table(name)) << name;
+  }
 }
 
 TEST_F(MachineTables, NominalLossesAreRoundedToTenDigits) {

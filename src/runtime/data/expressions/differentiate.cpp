@@ -2,6 +2,7 @@
 #include "runtime/data/expressions/differentiate.hpp"
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,12 +13,6 @@
 
 namespace qel {
 namespace {
-
-// a, u, da and du. The derivatives, which appear at most once in a rule, are moved into it; the operands are copied.
-struct Operands {
-  const ExprTreeNode& node;
-  std::array<ExprTree, 2> derivatives;
-};
 
 std::string_view RuleFor(const ExprTreeNode& node, const ExprTreeNode& du) {
   switch (node.kind) {
@@ -39,35 +34,68 @@ std::string_view RuleFor(const ExprTreeNode& node, const ExprTreeNode& du) {
   }
 }
 
-void Substitute(ExprTree& rule, Operands& operands) {
-  if (!rule) return;
-  if (rule->kind != NodeKind::variable) {
-    Substitute(rule->left, operands);
-    Substitute(rule->right, operands);
-  } else if (rule->index < 2) {
-    rule = CopyTree(rule->index == 0 ? *operands.node.left : *operands.node.right);
-  } else {
-    rule = std::move(operands.derivatives[rule->index - 2]);
-  }
+std::ptrdiff_t CountNodes(const ExprTree& tree) {
+  return tree ? 1 + CountNodes(tree->left) + CountNodes(tree->right) : 0;
 }
 
-ExprTree ApplyRule(Operands& operands) {
-  const std::string names[] = {"a", "u", "da", "du"};
-  ExprTree rule = ParseExpression(RuleFor(operands.node, *operands.derivatives[1]), {names}, false);
-  Substitute(rule, operands);
-  return rule;
-}
+class Differentiator {
+ public:
+  Differentiator(GlobalSystem& system, int variable, QuietLevel quietLevel)
+      : system_(system), variable_(variable), quietLevel_(quietLevel) {}
+
+  ExprTree Differentiate(const ExprTreeNode& node) {
+    if (!node.right) return NewConstantNode(node.kind == NodeKind::variable && node.index == variable_);
+    Operands operands{node};
+    if (node.left) operands.da = Differentiate(*node.left);
+    operands.du = Differentiate(*node.right);
+    return nodesLeft_ < 0 ? nullptr : ApplyRule(operands);
+  }
+
+ private:
+  // The derivatives, which appear at most once in a rule, are moved into it; the node's operands are copied.
+  struct Operands {
+    const ExprTreeNode& node;
+    ExprTree da;
+    ExprTree du;
+  };
+
+  // Not inlined, so that the recursion above takes little stack.
+  [[gnu::noinline]] ExprTree ApplyRule(Operands& operands) {
+    if (operands.node.kind == NodeKind::power) LocalSimplifyTree(system_, operands.du, quietLevel_);
+    ExprTree rule = ParseExpression(RuleFor(operands.node, *operands.du), {ruleNames_}, false);
+    Substitute(rule, operands);
+    return nodesLeft_ < 0 ? nullptr : std::move(rule);
+  }
+
+  void Substitute(ExprTree& rule, Operands& operands) {
+    if (!rule) return;
+    --nodesLeft_;
+    if (rule->kind != NodeKind::variable) {
+      Substitute(rule->left, operands);
+      Substitute(rule->right, operands);
+    } else if (const std::string& name = ruleNames_[rule->index]; name.starts_with('d')) {
+      rule = std::move(name == "da" ? operands.da : operands.du);
+    } else {
+      rule = Copy(name == "a" ? operands.node.left : operands.node.right);
+    }
+  }
+
+  ExprTree Copy(const ExprTree& operand) {
+    nodesLeft_ -= CountNodes(operand);
+    return nodesLeft_ < 0 ? nullptr : CopyTree(*operand);
+  }
+
+  const std::array<std::string, 4> ruleNames_ = {"a", "u", "da", "du"};
+  GlobalSystem& system_;
+  int variable_;
+  QuietLevel quietLevel_;
+  std::ptrdiff_t nodesLeft_ = maxDerivativeNodes;
+};
 
 }  // namespace
 
 ExprTree DifferentiateBinaryTree(GlobalSystem& system, const ExprTreeNode& tree, int variable, QuietLevel quietLevel) {
-  if (!tree.right) return NewConstantNode(tree.kind == NodeKind::variable && tree.index == variable);
-  Operands operands{tree};
-  auto& [da, du] = operands.derivatives;
-  if (tree.left) da = DifferentiateBinaryTree(system, *tree.left, variable, quietLevel);
-  du = DifferentiateBinaryTree(system, *tree.right, variable, quietLevel);
-  if (tree.kind == NodeKind::power) LocalSimplifyTree(system, du, quietLevel);
-  return ApplyRule(operands);
+  return Differentiator(system, variable, quietLevel).Differentiate(tree);
 }
 
 }  // namespace qel

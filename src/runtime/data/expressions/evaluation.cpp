@@ -97,11 +97,11 @@ bool TreeEvaluation::KeepsBranch(const ExprTreeNode& node) const {
 }
 
 double TreeEvaluation::Choose(ExprTreeNode& node, double wanted) {
-  if (!KeepsBranch(node))
-    node.branch = wanted;
-  else if (wanted != *node.branch)
-    changed_ = true;
-  return *node.branch;
+  if (!KeepsBranch(node)) node.branch = wanted;
+  const double branch = node.branch.value_or(wanted);
+  // A NaN differs even from itself, and would stop the integrator at every step.
+  if (branch != wanted && !(std::isnan(branch) && std::isnan(wanted))) changed_ = true;
+  return branch;
 }
 
 void TreeEvaluation::LeaveDomain(ExprTreeNode& node, DomainSide side, double argument) {

@@ -23,6 +23,12 @@ std::optional<platform::Scanned<double>> ReadGlobalParam(GlobalSystem& system, s
   return {{GetRealGlobalParamValues(system)[*index], names[*index].size()}};
 }
 
+// A derivative that was too large to build is null.
+bool RequireDerivative(const ExprTree& derivative) {
+  if (!derivative) MessageFprintf(stderr, "The derivative of the expression is too large.\n");
+  return derivative != nullptr;
+}
+
 // False when the derivative could not be simplified without a fault.
 bool BuildDerivative(GlobalSystem& system, const ExprTreeNode& tree, int variable, ExprTree& derivative) {
   const QuietLevel quietLevel = GetExpressionQuietLevel(system);
@@ -76,8 +82,10 @@ bool Expression::Derivative(GlobalSystem& system, int variable, std::span<const 
     MessageFprintf(stderr, "Call to expevald with invalid derivation index %d\n", variable);
     return false;
   }
-  ExprTree& derivative = firstDerivatives_[variable];
-  const bool built = derivative || BuildDerivative(system, *tree_, variable, derivative);
+  const auto [slot, isNew] = firstDerivatives_.try_emplace(variable);
+  ExprTree& derivative = slot->second;
+  const bool built = !isNew || BuildDerivative(system, *tree_, variable, derivative);
+  if (!RequireDerivative(derivative)) return false;
   if (!built && GetExpressionQuietLevel(system) != QuietLevel::silent) {
     MessageFprintf(stderr, "expevald: erorr during expression simplification.\n");
   }
@@ -93,13 +101,15 @@ bool Expression::SecondDerivative(GlobalSystem& system, int first, int second, s
     return false;
   }
   const std::pair<int, int> variables = std::minmax(first, second);
-  ExprTree& derivative = secondDerivatives_[variables];
+  const auto [slot, isNew] = secondDerivatives_.try_emplace(variables);
+  ExprTree& derivative = slot->second;
   bool built = true;
-  if (!derivative) {
+  if (isNew) {
     ExprTree inner;
     built &= BuildDerivative(system, *tree_, variables.first, inner);
-    built &= BuildDerivative(system, *inner, variables.second, derivative);
+    if (inner) built &= BuildDerivative(system, *inner, variables.second, derivative);
   }
+  if (!RequireDerivative(derivative)) return false;
   const bool ok = Run(system, *derivative, values, result);
   if (!ok || !built) PrintExpressionVariables(system, values);
   return ok;
@@ -114,6 +124,7 @@ std::optional<Expression> Expression::Differentiated(GlobalSystem& system, std::
       return std::nullopt;
     }
     tree = DifferentiateBinaryTree(system, *tree, variables[i] - 1, GetExpressionQuietLevel(system));
+    if (!RequireDerivative(tree)) return std::nullopt;
   }
   return Expression(names_, std::move(tree));
 }

@@ -49,7 +49,8 @@ class Expression {
 
   bool Evaluate(GlobalSystem& system, std::span<const double> values, double& result);
 
-  // Variables are numbered from 1 here. A derivative is built at its first use and kept.
+  // Variables are numbered from 1 here. A derivative is built at its first use and kept. One that would be too large is
+  // refused, and leaves the result alone.
   bool Derivative(GlobalSystem& system, int variable, std::span<const double> values, double& result);
   bool SecondDerivative(GlobalSystem& system, int first, int second, std::span<const double> values, double& result);
 

@@ -210,10 +210,12 @@ class TreeBuilder {
   bool CloseGroup() {
     Group group = *std::exchange(group_, std::nullopt);
     Subtree tree = std::move(group.trees.back());
-    if (group.function && group.arity == Arity::one)
-      tree = Join(NodeKind::function, *group.function, {}, std::move(tree));
+    if (!group.function) return TakeOperand(std::move(tree), group.length);
+
+    const int function = *group.function;
+    if (group.arity == Arity::one) tree = Join(NodeKind::function, function, {}, std::move(tree));
     for (auto left = group.trees.rbegin() + 1; tree.root && left != group.trees.rend(); ++left) {
-      tree = Join(NodeKind::function, *group.function, std::move(*left), std::move(tree));
+      tree = Join(NodeKind::function, function, std::move(*left), std::move(tree));
     }
     return TakeOperand(std::move(tree), group.length);
   }

@@ -6,8 +6,6 @@ namespace qel {
 
 ExprTree NewConstantNode(double value) { return NewNodeLike({.kind = NodeKind::constant, .value = value}, {}, {}); }
 
-ExprTree NewVariableNode(int index) { return NewNodeLike({.kind = NodeKind::variable, .index = index}, {}, {}); }
-
 ExprTree NewNodeLike(const ExprTreeNode& pattern, ExprTree left, ExprTree right) {
   return std::make_unique<ExprTreeNode>(pattern.kind, pattern.index, pattern.value, std::nullopt, std::move(left),
                                         std::move(right));

@@ -43,7 +43,6 @@ struct ExprTreeNode {
 };
 
 ExprTree NewConstantNode(double value);
-ExprTree NewVariableNode(int index);
 
 // An operator or a function call like `pattern`, over other operands.
 ExprTree NewNodeLike(const ExprTreeNode& pattern, ExprTree left, ExprTree right);

@@ -90,9 +90,8 @@ std::optional<int> GridAxisCount(const TableFile& file, int requested) {
   const bool isDeclared = file.header.format != TableFormat::unknown;
   const int declared = isDeclared ? TableFormatAxisCount(file.header.format) : 0;
   if (requested <= 0) {
-    if (!Require(declared > 0, "Unable to detect the dimension of the table in file '%s'.\n", file))
-      return std::nullopt;
-    return declared;
+    const bool isKnown = Require(declared > 0, "Unable to detect the dimension of the table in file '%s'.\n", file);
+    return isKnown ? std::optional(declared) : std::nullopt;
   }
   if (!isDeclared || declared == requested) return requested;
   MessageFprintf(stderr, "Table dimension does not correspond to input value (%d and %d).\n", declared, requested);

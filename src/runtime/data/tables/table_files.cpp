@@ -12,11 +12,13 @@ struct TableCacheSwitch {
   bool enabled = true;
 };
 
+// The file may be anything, even endless, so a long line counts as several.
 bool StartsLikeResponseSurface(std::FILE* stream) {
   constexpr int linesSearched = 10;
+  constexpr std::size_t lineSize = 2048;
   std::rewind(stream);
   for (int count = 0; count < linesSearched; ++count) {
-    const auto line = ReadWholeLine(stream);
+    const auto line = ReadLineOrBlank(stream, lineSize);
     if (line && line->find(responseSurfaceMark) != std::string::npos) return true;
   }
   return false;

@@ -80,6 +80,26 @@ std::optional<TextLines> rtable_multi_line_from_memory(GlobalSystem& system, std
   return lines != nullptr ? std::optional(CopyStringList(*lines, comments)) : std::nullopt;
 }
 
+void rtable1d_add(GlobalSystem& system, std::string_view name, std::vector<double> x, std::vector<double> values,
+                  TextSlots units, TableOrigin origin) {
+  rtablend_add(system, name, TableNd{{std::move(x)}, std::move(values), {.units = std::move(units)}}, origin);
+}
+
+void rtable1d_add_embedded(GlobalSystem& system, std::string_view name, std::vector<double> x,
+                           std::vector<double> values) {
+  rtable1d_add(system, name, std::move(x), std::move(values), {}, TableOrigin::embedded);
+}
+
+void rtable2d_add_embedded(GlobalSystem& system, std::string_view name, std::vector<double> x, std::vector<double> y,
+                           std::vector<double> values) {
+  rtablend_add_embedded(system, name, TableNd{{std::move(x), std::move(y)}, std::move(values)});
+}
+
+void rtable3d_add_embedded(GlobalSystem& system, std::string_view name, std::vector<double> x, std::vector<double> y,
+                           std::vector<double> z, std::vector<double> values) {
+  rtablend_add_embedded(system, name, TableNd{{std::move(x), std::move(y), std::move(z)}, std::move(values)});
+}
+
 std::optional<TableNd> rtablend_from_memory(GlobalSystem& system, std::string_view name, int axisCount,
                                             TableOrigin origin) {
   const TableNd* table = rtablend_find(system, name, origin);

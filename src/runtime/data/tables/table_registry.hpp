@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "runtime/core/global_system.hpp"
 #include "runtime/data/tables/table_format.hpp"
@@ -99,6 +100,16 @@ std::optional<TextLines> rtable_multi_line_from_memory(GlobalSystem& system, std
 inline constexpr auto& rtablend_add = TableRegistry<TableNd>::Add;
 inline constexpr auto& rtablend_add_embedded = TableRegistry<TableNd>::AddEmbedded;
 inline constexpr auto& rtablend_find = TableRegistry<TableNd>::Find;
+
+// The same from separate arrays. The units are that of the values and that of the axis.
+void rtable1d_add(GlobalSystem& system, std::string_view name, std::vector<double> x, std::vector<double> values,
+                  TextSlots units, TableOrigin origin);
+void rtable1d_add_embedded(GlobalSystem& system, std::string_view name, std::vector<double> x,
+                           std::vector<double> values);
+void rtable2d_add_embedded(GlobalSystem& system, std::string_view name, std::vector<double> x, std::vector<double> y,
+                           std::vector<double> values);
+void rtable3d_add_embedded(GlobalSystem& system, std::string_view name, std::vector<double> x, std::vector<double> y,
+                           std::vector<double> z, std::vector<double> values);
 
 // Any count that is not positive asks for a grid of however many axes.
 inline constexpr int anyAxisCount = 0;

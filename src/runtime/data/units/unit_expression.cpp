@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <map>
 #include <vector>
 
 #include "runtime/core/messages.hpp"
+#include "runtime/core/numbers.hpp"
 #include "runtime/core/text.hpp"
 #include "runtime/data/expressions/expression.hpp"
 
@@ -24,8 +24,10 @@ constexpr Prefix prefixes[] = {{"da", 10},   {"T", 1e12}, {"G", 1e9}, {"M", 1e6}
 constexpr Measure degree = {.dimensions = {0, 0, 0, 1}};
 
 Measure Product(const Measure& a, const Measure& b) {
+  // Added as reals, since a units file may give any exponent.
+  const auto sum = [](double x, double y) { return TruncateToInt(x + y); };
   Measure product = {.toSi = {a.toSi.factor * b.toSi.factor}};
-  std::ranges::transform(a.dimensions, b.dimensions, product.dimensions.begin(), std::plus());
+  std::ranges::transform(a.dimensions, b.dimensions, product.dimensions.begin(), sum);
   return product;
 }
 
@@ -74,17 +76,15 @@ class TokenResolver {
 
 bool IsInteger(std::string_view word) {
   if (word.starts_with('+') || word.starts_with('-')) word.remove_prefix(1);
-  return word.find_first_not_of("0123456789") == std::string_view::npos;
+  return !word.empty() && std::ranges::all_of(word, IsDigit);
 }
 
-bool IsLetters(std::string_view word) {
-  return std::ranges::all_of(word, [](char c) { return ('a' <= c && c <= 'z') || ('A' <= c && c <= 'Z'); });
-}
+bool IsLetters(std::string_view word) { return std::ranges::all_of(word, IsLetter); }
 
 // The parts of the expression that are neither operators nor exponents.
 std::vector<std::string_view> Tokens(std::string_view expression) {
   auto tokens = SplitString(expression, "*/()");
-  std::erase_if(tokens, IsInteger);
+  std::erase_if(tokens, [](std::string_view token) { return token.empty() || IsInteger(token); });
   return tokens;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/core/messages.hpp"
+#include "runtime/core/numbers.hpp"
 #include "runtime/core/text.hpp"
 #include "runtime/data/expressions/expression.hpp"
 
@@ -20,7 +21,10 @@ constexpr std::size_t absent = std::string::npos;
 
 std::optional<double> EvaluateConstant(GlobalSystem& system, const std::string& text) {
   auto expression = Expression::Parse(system, text, {"M_PI"});
-  if (expression) return expression->Value(system, std::span(&std::numbers::pi, 1));
+  double value = 0;
+  if (expression && expression->Evaluate(system, std::span(&std::numbers::pi, 1), value) && !IsBadNumber(value)) {
+    return value;
+  }
   MessageFprintf(stderr, "\nUnable to evaluate expression '%s'", text.c_str());
   return std::nullopt;
 }

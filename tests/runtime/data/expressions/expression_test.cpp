@@ -94,7 +94,7 @@ TEST_F(ExpressionTest, AgreesWithTheCompiler) {
 }
 
 TEST_F(ExpressionTest, RefusesABadTextWithItsReason) {
-  const std::pair<std::string, const char*> cases[] = {
+  const std::pair<std::string, std::string> cases[] = {
       {"", "There is no string"},
       {"  ", "only blank characters"},
       {"x +\ty", "\n\nIllegal character in string\nx+\ty\n  ^\n\n"},
@@ -134,7 +134,8 @@ TEST_F(ExpressionTest, RefusesABadTextWithItsReason) {
   for (const auto& [text, message] : cases) {
     SCOPED_TRACE(text.substr(0, 30));
     EXPECT_EQ(Create(text), -1);
-    EXPECT_NE(printed.TakeErrors().find(message), std::string::npos);
+    const std::string errors = printed.TakeErrors();
+    EXPECT_TRUE(message.empty() ? errors.empty() : errors.find(message) != std::string::npos);
   }
   EXPECT_EQ(Value(Create(Repeat("(", 2000) + "x" + Repeat(")", 2000)), 3), 3);
   EXPECT_EQ(Value(Create(Repeat("abs(", 1999) + "x" + Repeat(")", 1999)), -3), 3);
@@ -142,8 +143,16 @@ TEST_F(ExpressionTest, RefusesABadTextWithItsReason) {
 
   EXPECT_EQ(TryCreateExpression(system, "$QEL/map.data", {"x"}, true), -1);
   EXPECT_EQ(printed.errors, "");
-  EXPECT_EQ(CreateCheckedExpression(system, "1", {"2x"}), -1);
-  EXPECT_THAT(printed.errors, HasSubstr("does not start with a letter"));
+}
+
+TEST_F(ExpressionTest, NamesAreChecked) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "Null token"}, {" ", "only blanks"}, {"2x", "does not start with a letter"}, {"x.y", "token\nx.y\n ^"}};
+  for (const auto& [name, message] : cases) {
+    EXPECT_EQ(CreateCheckedExpression(system, "1", {name}), -1);
+    EXPECT_THAT(printed.TakeErrors(), HasSubstr(message));
+  }
+  EXPECT_EQ(Value(CreateCheckedExpression(system, "2*top_speed", {"top _speed"}), 4), 8);
 }
 
 TEST_F(ExpressionTest, DerivativesAgreeWithCentralDifferences) {
@@ -194,6 +203,30 @@ TEST_F(ExpressionTest, HigherDerivatives) {
             "The derivation index 2 is 2 and is out of range [1,1]");
 }
 
+TEST_F(ExpressionTest, DerivativeThatWouldExhaustMemoryIsRefused) {
+  const std::array point{1.0, 0.0};
+  const std::string power = Repeat("x*", 299) + "x";
+  const int handle = Create(power);
+  ASSERT_TRUE(expevald(system, handle, 1, point, result));
+  EXPECT_FALSE(expevald2(system, handle, 1, 1, point, result));
+  EXPECT_FALSE(expevald2(system, handle, 1, 1, point, result));
+  EXPECT_EQ(CreateDerivativeExpression(system, power, {"x"}, std::array{1, 1, 1}), -1);
+
+  const int nested = Create(Repeat("sabs(", 1999) + "x" + Repeat(",x)", 1999));
+  EXPECT_FALSE(expevald(system, nested, 1, point, result));
+  EXPECT_FALSE(expevald2(system, nested, 1, 2, point, result));
+  EXPECT_EQ(printed.errors, Repeat("The derivative of the expression is too large.\n", 5));
+  EXPECT_EQ(result, 300);
+}
+
+TEST_F(ExpressionTest, FaultInSimplifyingADerivativeIsReportedOnce) {
+  const int handle = Create("(-2)^x");
+  EXPECT_FALSE(expevald(system, handle, 1, std::array{2.0, 0.0}, result));
+  EXPECT_THAT(printed.TakeErrors(), HasSubstr("log(-2.000000).\nexpevald: erorr during expression simplification.\n"));
+  expevald(system, handle, 1, std::array{2.0, 0.0}, result);
+  EXPECT_EQ(printed.errors, "");
+}
+
 TEST_F(ExpressionTest, LockedEvaluationKeepsItsBranchAndReportsTheChange) {
   struct Case {
     const char* text;
@@ -242,7 +275,12 @@ TEST_F(ExpressionTest, OutsideADomainGivesASubstitute) {
   EXPECT_TRUE(Succeeds(Create("2/x"), 0));
   const int root = Create("sqrt(x)");
   Value(root, 1);
+  const int steps = Create("floor(x)");
+  Value(steps, NAN);
   Enter(CallFlag::recording);
+  Value(steps, NAN);
+  EXPECT_TRUE(Succeeds(Create("log(x)"), -4));
+  EXPECT_FALSE(ChangeReported());
   EXPECT_TRUE(Succeeds(root, -4));
   EXPECT_TRUE(ChangeReported());
 
@@ -262,6 +300,7 @@ TEST_F(ExpressionTest, HandlesAreReusedAndEndWithTheRun) {
   EXPECT_EQ(printed.errors, "Call to expeval with invalid index 0\nNo binary tree created with this index\n");
   EXPECT_EQ(Create("2*x"), 0);
   EXPECT_FALSE(expeval(system, 1, std::array{1.0}, result));
+  EXPECT_FALSE(exphandledisc(system, 1, 2));
 
   QelcallAtEnd(system, 0);
   EXPECT_THAT(FatalMessageOf([&] { Value(1, 0); }), HasSubstr("Terminating Program"));

@@ -191,8 +191,8 @@ TEST_F(TableFiles, HeaderTakesAnySlotThatItsFormatHas) {
 
 TEST_F(TableFiles, CacheComesBeforeFileAndFileBeforeEmbeddedCopy) {
   const auto value = [&] { return rtable1d(system, "$QEL/t").value().values.front(); };
-  rtablend_add_embedded(system, "$QEL/t", TableNd{{{0}}, {1}});
-  rtablend_add_embedded(system, "$QEL/t", TableNd{{{0}}, {-1}});
+  rtable1d_add_embedded(system, "$QEL/t", {0}, {1});
+  rtable1d_add_embedded(system, "$QEL/t", {0}, {-1});
   EXPECT_EQ(value(), 1);
   scratch.Write("t", "no table");
   EXPECT_FALSE(rtable1d(system, "$QEL/t"));
@@ -238,8 +238,11 @@ TEST_F(TableFiles, FormatAndTokensComeFromTheFileOrElseTheEmbeddedCopy) {
   EXPECT_EQ(GetTableFileFormat(system, scratch.Write("a", "# Table format: T3D\n")), TableFormat::t3d);
   EXPECT_EQ(GetTableFileFormat(system, scratch.Write("a", "\n\nType of RSM: x\n")), TableFormat::responseSurface);
   EXPECT_EQ(GetTableFileFormat(system, scratch.Write("a", "1 2\n")), TableFormat::unknown);
+  EXPECT_EQ(GetTableFileFormat(system, "/dev/zero"), TableFormat::unknown);
 
-  rtablend_add_embedded(system, "grid", TableNd{{{0}, {0}}, {1}});
+  rtable2d_add_embedded(system, "grid", {0}, {0}, {1});
+  rtable3d_add_embedded(system, "box", {1}, {2}, {3}, {4});
+  EXPECT_EQ(rtable3d(system, "box"), (TableNd{{{1}, {2}, {3}}, {4}}));
   rtablemd_add_embedded(system, "curves", TableT1d{});
   rtable_set_tokens_embedded(system, "curves", TableFormat::t1d, {"W", "U"});
   EXPECT_EQ(GetTableFileFormat(system, "grid"), TableFormat::grid2d);

@@ -149,6 +149,8 @@ TEST_F(Units, ImpossibleConversionsSayWhy) {
       {"VAs", "s", "seem to be incompatible"},
       {"qux", "m", "factor for token 'qux'\nUnable to convert from unit 'qux' to unit 'm'\n"},
       {"m", "m2/m", "\nToken 'm2' is invalid in expression: 'm2/m'"},
+      {"-(m)", "m", "\nToken '-' is invalid"},
+      {"km**100", "mm**100", "\nUnable to convert from unit 'km**100'"},
       {"1", "m", "\nUnable to extract any token from '1'"},
       {"(m", "m", "\nUnable to parse expression '(m'"},
       {"km**400", "m", "\nUnable to evaluate expression 'km**400'\nUnable to convert"},
@@ -187,8 +189,14 @@ TEST_F(Units, InstalledFileReplacesTheEmbeddedOne) {
   ExpectConversion("metre", "mm", 1000);
   ExpectConversion("q", "m", 0.2, pi);
   ExpectConversion("level", "m", 1, 0.5);
-  EXPECT_FALSE(ConvertUnit(system, "m", "void"));
-  EXPECT_THAT(printed.errors, HasSubstr("\nNull scale factor to convert unit 'void' to SI units.\n"));
+  printed.errors.clear();
+  for (const char* from : {"m", "level"}) {
+    EXPECT_FALSE(ConvertUnit(system, from, "void"));
+    EXPECT_EQ(printed.TakeErrors(), "\nNull scale factor to convert unit 'void' to SI units.\n");
+  }
+
+  Load("#vast[2147483647,0,0,0,0,0,0]\nv");
+  EXPECT_EQ(GetTokenConvFact(system, "vv")->dimensions[0], 2147483647);
 }
 
 TEST_F(Units, FaultyLinesAreReportedAndSkipped) {
@@ -204,6 +212,7 @@ TEST_F(Units, FaultyLinesAreReportedAndSkipped) {
       {"#d\nm\nx -> m 2", "'2' is not a valid unit convertion factor."},
       {"#d\nm\nx -> m *(2)", "Sorry, parenthesis are not supported"},
       {"#d\nm\nx -> m *two", "\nUnable to evaluate expression 'two'"},
+      {"#d\nm\nx -> m *2+1e999", "\nUnable to evaluate expression '1e999'"},
   };
   for (const auto& [text, message] : cases) {
     EXPECT_FALSE(Load(text).Find("x")) << text;
