@@ -63,6 +63,12 @@ bool CheckMaxStep(const BdfOptions& options, const BdfWork& work) {
   return !options.hasMaxStep || work.maxStep > 0 || RefuseInput("\n\nThe value of hmax (%g) is -ve\n\n", work.maxStep);
 }
 
+bool CheckContinuationTimes(const BdfOptions& options, const BdfWork& work, double t, double tout) {
+  if ((tout - t) * work.step < 0) return RefuseTargetBehind(t, tout);
+  if (!options.hasStopTime || !HasReached(work, work.stopTime) || IsAtStopTime(options, work)) return true;
+  return RefuseStopTimeBehind(t, work.stopTime);
+}
+
 bool CheckWorkLengths(WorkLengths given, WorkLengths needed) {
   if (given.real < needed.real) return RefuseInput("\n\nNot enough real storage space\n\n");
   return given.integer >= needed.integer || RefuseInput("\n\nNot enough integer storage space\n\n");
@@ -116,6 +122,11 @@ std::optional<Delivery> DueAfterStep(const BdfOptions& options, const BdfWork& w
 }
 
 void PrintFailureHeading(const char* solver) { MessageFprintf(stderr, "\n\nError detected in %s\n\n", solver); }
+
+void PrintLastFailure(const char* solver, DaeStatus last) {
+  PrintFailureHeading(solver);
+  MessageFprintf(stderr, "The last step terminated with idid = %d\n", static_cast<int>(last));
+}
 
 bool PrintStepFailure(GlobalSystem& system, const char* solver, DaeStatus status, const BdfWork& work, double tout) {
   const double t = work.time;

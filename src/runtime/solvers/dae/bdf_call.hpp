@@ -41,6 +41,8 @@ bool CheckSizeAndOrder(const BdfOptions& options, const BdfWork& work, std::size
 // Also stores the matrix type.
 bool CheckMatrixShape(const BdfOptions& options, const BdfWork& work, std::size_t unknowns);
 bool CheckMaxStep(const BdfOptions& options, const BdfWork& work);
+// Neither tout nor the stop time may lie behind.
+bool CheckContinuationTimes(const BdfOptions& options, const BdfWork& work, double t, double tout);
 
 struct WorkLengths {
   std::size_t real;
@@ -66,6 +68,10 @@ void LimitToStopTime(const BdfOptions& options, const BdfWork& work);
 
 // Whether the history is at that time or beyond it.
 inline bool HasReached(const BdfWork& work, double t) { return (work.time - t) * work.step >= 0; }
+// Whether there is such an event, no later than tout.
+inline bool IsDue(std::optional<double> event, const BdfWork& work, double tout) {
+  return event && (tout - *event) * work.step >= 0;
+}
 // To within rounding; false if there is none.
 bool IsAtStopTime(const BdfOptions& options, const BdfWork& work);
 
@@ -81,6 +87,8 @@ std::optional<Delivery> DueAfterStep(const BdfOptions& options, const BdfWork& w
 // Failures. The solver is named in the heading.
 
 void PrintFailureHeading(const char* solver);
+// For a call that follows a failed one.
+void PrintLastFailure(const char* solver, DaeStatus last);
 // For the statuses from tooManySteps to singularMatrix; false, with nothing printed, for any other.
 bool PrintStepFailure(GlobalSystem& system, const char* solver, DaeStatus status, const BdfWork& work, double tout);
 

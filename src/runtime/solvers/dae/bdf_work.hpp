@@ -29,6 +29,14 @@ enum class DaeStatus {
   stepTooSmall = -11,
   noInitialValues = -12,
   illegalInput = -33,
+
+  // DASKR's own. It gives two of the codes above a meaning of its own.
+  initialValuesFound = 4,
+  preconditionerSetUpFailed = -5,
+  correctorAndErrorTestFailed = -9,
+  unrecoverable = -11,
+  preconditionerSolveFailed = -13,
+  noLinearConvergence = -14,
 };
 
 inline bool IsFailure(DaeStatus status) { return status < DaeStatus::stepTaken; }

@@ -45,8 +45,7 @@ bool CheckFirstCall(const DasslOptions& options, const DasslWork& work, std::siz
 }
 
 [[noreturn]] void FailAfterFailure(DaeStatus last) {
-  PrintFailureHeading(solverName);
-  MessageFprintf(stderr, "The last step terminated with idid = %d\n", static_cast<int>(last));
+  PrintLastFailure(solverName, last);
   MessageFprintf(stderr, "\nRun terminating\n\n");
   SystemExit(1);
 }
@@ -116,15 +115,9 @@ class Solver {
       return Deliver({*memory_.pendingDiscontinuity, DaeStatus::discontinuity});
     }
     if (tout_ == t_) return DaeStatus::targetReached;
-    if (!CheckContinuationTimes()) return DaeStatus::illegalInput;
+    if (!CheckContinuationTimes(options_, work_, t_, tout_)) return DaeStatus::illegalInput;
     if (const auto delivery = DueBeforeStepping(options_, work_, t_, tout_)) return Deliver(*delivery);
     return std::nullopt;
-  }
-
-  bool CheckContinuationTimes() const {
-    if ((tout_ - t_) * work_.step < 0) return RefuseTargetBehind(t_, tout_);
-    if (!options_.hasStopTime || !HasReached(work_, work_.stopTime) || IsAtStopTime(options_, work_)) return true;
-    return RefuseStopTimeBehind(t_, work_.stopTime);
   }
 
   Outcome Advance() {
@@ -166,9 +159,7 @@ class Solver {
     return std::ranges::all_of(memory_.weights, [](double weight) { return weight > 0; });
   }
 
-  bool IsDiscontinuityDue() const {
-    return memory_.pendingDiscontinuity && (tout_ - *memory_.pendingDiscontinuity) * work_.step >= 0;
-  }
+  bool IsDiscontinuityDue() const { return IsDue(memory_.pendingDiscontinuity, work_, tout_); }
 
   DaeStatus Deliver(Delivery delivery) {
     t_ = delivery.time;

@@ -8,7 +8,7 @@
 #include "runtime/core/global_system.hpp"
 #include "runtime/linalg/sparse_matrix.hpp"
 #include "runtime/solvers/dae/bdf_work.hpp"
-#include "runtime/solvers/dae/difference_matrix.hpp"
+#include "runtime/solvers/difference_matrix.hpp"
 
 namespace qel {
 

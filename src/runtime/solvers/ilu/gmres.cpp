@@ -50,7 +50,7 @@ Gmres::Cycle Gmres::DSPIGM(LinearOperator& a, std::span<double> x, double tolera
   double norm = startNorm;
   for (; columns < limits_.dimension && norm > tolerance; ++columns) {
     const std::span<double> next = basisVector(columns + 1);
-    a.Apply(basisVector(columns), next, scratch_);
+    a.DATV(basisVector(columns), next, scratch_);
     ++result.iterations;
     if (const double length = DORTH(columns); length > 0) blas::Scale(1 / length, next);
     if (!DHEQR(columns)) return Cycle::stalled;

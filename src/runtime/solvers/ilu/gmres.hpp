@@ -9,8 +9,8 @@ namespace qel {
 
 class LinearOperator {
  public:
-  // Work has twice the length of the vectors.
-  virtual void Apply(std::span<const double> v, std::span<double> product, std::span<double> work) = 0;
+  // A times v. Work has twice the length of the vectors.
+  virtual void DATV(std::span<const double> v, std::span<double> product, std::span<double> work) = 0;
 
  protected:
   ~LinearOperator() = default;

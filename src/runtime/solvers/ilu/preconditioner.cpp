@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "runtime/core/messages.hpp"
-#include "runtime/linalg/solver_switches.hpp"
+#include "runtime/linalg/solver_support.hpp"
 #include "runtime/solvers/ilu/reordering.hpp"
 
 namespace qel {
@@ -74,69 +74,50 @@ int FirstIllegalParameter(const IluParameters& p) {
   return 0;
 }
 
-// The residual after a change of that unknown, or of a whole group. The result starts as the unperturbed residual.
-void EvalResColumn(GlobalSystem& system, const IterationPoint& point, std::optional<int> onlyUnknown,
+// The residual after a change of the group that begins with that column. The model's partial recalculation will do only
+// for a group of one.
+void EvalResColumn(GlobalSystem& system, const DifferencePoint& point, int first, int spacing,
                    std::span<double> result) {
-  constexpr std::size_t leastForPartial = 4;
   std::ranges::copy(point.residuals, result.begin());
-  if (onlyUnknown && point.y.size() >= leastForPartial && !system.context.switches.UseFullJacobianEvaluation()) {
-    system.implicitEquations->PartialResidual(system, point.t, point.y, point.yprime, result, *onlyUnknown);
+  if (first + spacing >= std::ssize(point.y)) {
+    EvaluateColumnResidual(system, point.t, point.y, point.yp, result, first);
   } else {
     CallFlag flag = CallFlag::locked;
-    system.implicitEquations->Residual(system, point.t, point.y, point.yprime, result, flag);
+    system.implicitEquations->Residual(system, point.t, point.y, point.yp, result, flag);
   }
-}
-
-double Increment(const IterationPoint& point, int i) {
-  const double change = point.h * point.yprime[i];
-  const double scale = std::max({std::abs(point.y[i]), std::abs(change), std::abs(1 / point.reciprocalWeights[i])});
-  return (point.y[i] + qel_d_sign(std::sqrt(MachEps()) * scale, change)) - point.y[i];
 }
 
 // P by difference quotients. Returns the number of residual evaluations, or nothing if P has too many entries.
-std::optional<int> DJCAL(GlobalSystem& system, const IterationPoint& point, Bandwidths band, std::span<double> work,
-                         Csr matrix, const Coordinates& entries) {
+std::optional<int> DJCAL(GlobalSystem& system, const DifferencePoint& point, std::span<const double> reciprocalWeights,
+                         Bandwidths band, std::span<double> work, Csr matrix, const Coordinates& entries) {
   system.statistics.CountJacobianEvaluation();
-  const int n = static_cast<int>(point.y.size());
-  const int spacing = band.lower + band.upper + 1;
-  const int groups = std::min(spacing, n);
-  const std::span<double> y = matrix.values.first(n);
-  const std::span<double> yprime = matrix.values.subspan(n, n);
-  std::ranges::copy(point.y, y.begin());
-  std::ranges::copy(point.yprime, yprime.begin());
-
+  int evaluations = 0;
   int count = 0;
-  for (int group = 0; group < groups; ++group) {
-    for (int j = group; j < n; j += spacing) {
-      const double increment = Increment(point, j);
-      point.y[j] += increment;
-      point.yprime[j] += point.cj * increment;
+  const auto incrementSize = [&, root = std::sqrt(DUMACH())](int unknown) {
+    return root * std::max(point.Scale(unknown), std::abs(1 / reciprocalWeights[unknown]));
+  };
+  const auto evaluate = [&](std::span<double> residuals, int first) {
+    ++evaluations;
+    EvalResColumn(system, point, first, band.lower + band.upper + 1, residuals);
+  };
+  const auto store = [&](int row, int column, double quotient) {
+    if (quotient == 0) return true;
+    if (count == std::ssize(entries.values)) {
+      MessageFprintf(stderr, "\nDJCAL -- More storage neeeded for Jacobian\n");
+      MessageFprintf(stderr, "\nIncrease LENPFAC\n");
+      MessageFprintf(stderr, "\nStorage exceeded at (i,j)=(%d,%d)\n\n", row + 1, column + 1);
+      return false;
     }
-    EvalResColumn(system, point, group + spacing >= n ? std::optional(group) : std::nullopt, work);
-    for (int j = group; j < n; j += spacing) {
-      point.y[j] = y[j];
-      point.yprime[j] = yprime[j];
-    }
-
-    for (int j = group; j < n; j += spacing) {
-      const double increment = Increment(point, j);
-      for (int i = std::max(0, j - band.upper); i <= std::min(n - 1, j + band.lower); ++i) {
-        const double quotient = (work[i] - point.residuals[i]) / increment;
-        if (quotient == 0) continue;
-        if (count == std::ssize(entries.values)) {
-          MessageFprintf(stderr, "\nDJCAL -- More storage neeeded for Jacobian\n");
-          MessageFprintf(stderr, "\nIncrease LENPFAC\n");
-          MessageFprintf(stderr, "\nStorage exceeded at (i,j)=(%d,%d)\n\n", i + 1, j + 1);
-          return std::nullopt;
-        }
-        entries.values[count] = quotient;
-        entries.rows[count] = i;
-        entries.columns[count++] = j;
-      }
-    }
+    entries.values[count] = quotient;
+    entries.rows[count] = row;
+    entries.columns[count++] = column;
+    return true;
+  };
+  if (!DifferenceByGroups(point, band.lower, band.upper, matrix.values, work, incrementSize, evaluate, store)) {
+    return std::nullopt;
   }
   COOCSR(count, entries, matrix);
-  return groups;
+  return evaluations;
 }
 
 // Reverse Cuthill-McKee, from the first unknown.
@@ -225,16 +206,18 @@ IluCheck DSPSETUP(int neq, IluWorkLengths available, const IluParameters& parame
   return {available.integers < needed.integers ? 31 : 0, needed};
 }
 
-IluOutcome DJACILU(GlobalSystem& system, const IterationPoint& point, std::span<double> work, std::span<double> wp,
-                   std::span<int> iwp, IluParameters& parameters) {
+IluOutcome DJACILU(GlobalSystem& system, const DifferencePoint& point, std::span<const double> reciprocalWeights,
+                   std::span<double> rightSide, std::span<double> work, std::span<double> wp, std::span<int> iwp,
+                   IluParameters& parameters) {
   const IluWork ilu(point.y.size(), parameters, wp, iwp);
-  const std::optional<int> evaluations = DJCAL(system, point, parameters.band, work, ilu.matrix, ilu.entries);
+  const std::optional<int> evaluations =
+      DJCAL(system, point, reciprocalWeights, parameters.band, work, ilu.matrix, ilu.entries);
   if (!evaluations) return {.error = 1, .stop = true};
   parameters.residualEvaluations += *evaluations;
 
   if (parameters.columnScaling == 1) {
     const double root = std::sqrt(static_cast<double>(point.y.size()));
-    std::ranges::transform(point.reciprocalWeights, work.begin(), [root](double weight) { return root / weight; });
+    std::ranges::transform(reciprocalWeights, work.begin(), [root](double weight) { return root / weight; });
     AMUDIA(ilu.matrix, work, ilu.matrix);
   }
   if (parameters.rowScaling == 1) {
@@ -242,7 +225,7 @@ IluOutcome DJACILU(GlobalSystem& system, const IterationPoint& point, std::span<
   }
   if (parameters.reordering == 1) DJREORD(ilu);
   if (parameters.jacobianOutput == 1) {
-    ScaleAndReorder(ilu, point.residuals);
+    ScaleAndReorder(ilu, rightSide);
     return {.error = 1, .stop = true};
   }
   const IluStatus status = DJILU(ilu, parameters);

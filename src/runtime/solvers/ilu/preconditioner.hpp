@@ -6,6 +6,7 @@
 #include <span>
 
 #include "runtime/core/global_system.hpp"
+#include "runtime/solvers/difference_matrix.hpp"
 #include "runtime/solvers/ilu/csr_arithmetic.hpp"
 #include "runtime/solvers/ilu/csr_formats.hpp"
 #include "runtime/solvers/ilu/incomplete_lu.hpp"
@@ -51,25 +52,16 @@ struct IluCheck {
 // The other routines trust the parameters.
 IluCheck DSPSETUP(int neq, IluWorkLengths available, const IluParameters& parameters);
 
-// Where P is to be taken. The unknowns and derivatives are perturbed, and restored.
-struct IterationPoint {
-  double t;
-  std::span<double> y;
-  std::span<double> yprime;
-  std::span<const double> reciprocalWeights;
-  std::span<double> residuals;  // at this point
-  double h;
-  double cj;
-};
-
 struct IluOutcome {
   int error = 0;      // 1 from DJCAL or the Jacobian output, a row of P that is zero, or an IluStatus
   bool stop = false;  // a smaller step would not help
 };
 
-// Builds and factors P. Work has an element for each unknown.
-IluOutcome DJACILU(GlobalSystem& system, const IterationPoint& point, std::span<double> work, std::span<double> wp,
-                   std::span<int> iwp, IluParameters& parameters);
+// Builds and factors P at the point. The right side is changed only by the Jacobian output, which scales and reorders
+// it like the rows of P. Work has an element for each unknown.
+IluOutcome DJACILU(GlobalSystem& system, const DifferencePoint& point, std::span<const double> reciprocalWeights,
+                   std::span<double> rightSide, std::span<double> work, std::span<double> wp, std::span<int> iwp,
+                   IluParameters& parameters);
 
 // b = P⁻¹ b. The weights are the reciprocal error weights divided by the root of their number.
 void DPSOLILU(std::span<const double> weights, std::span<double> wp, std::span<int> iwp, std::span<double> b,

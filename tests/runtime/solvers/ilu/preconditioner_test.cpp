@@ -45,7 +45,7 @@ struct LinearProblem : TestRuntime, ImplicitEquations {
     iwp = std::vector<int>(lengths.integers);
     Vector y(n), yp(n), f(n), work(n);
     for (std::size_t i = 0; i < n; ++i) weights[i] = 1.0 + static_cast<double>(i % 5) * 30;
-    const IluOutcome outcome = DJACILU(system, {0, y, yp, weights, f, 0.1, cj}, work, wp, iwp, parameters);
+    const IluOutcome outcome = DJACILU(system, {0, y, yp, f, cj, 0.1}, weights, f, work, wp, iwp, parameters);
     EXPECT_THAT(y, testing::Each(0));
     blas::Scale(1 / std::sqrt(static_cast<double>(n)), weights);
     return outcome;
@@ -158,7 +158,7 @@ TEST(Preconditioner, ChecksItsParametersInOrder) {
 
 struct DenseOperator : LinearOperator {
   explicit DenseOperator(Dense matrix) : a(std::move(matrix)) {}
-  void Apply(std::span<const double> v, std::span<double> product, std::span<double> work) override {
+  void DATV(std::span<const double> v, std::span<double> product, std::span<double> work) override {
     std::ranges::fill(work, NAN);
     std::ranges::copy(Times(a, v), product.begin());
   }

@@ -1,4 +1,4 @@
-#include "runtime/solvers/dae/difference_matrix.hpp"
+#include "runtime/solvers/difference_matrix.hpp"
 
 #include <cmath>
 

@@ -35,29 +35,47 @@ struct DifferencePoint {
 void DifferenceMatrixColumn(GlobalSystem& system, const DifferencePoint& point, int unknown, double incrementSize,
                             std::span<double> column);
 
-// Columns that are a band's width apart share no row, so one evaluation serves them all. evaluate(residuals) is for
-// the point as it then is. `saved` holds two doubles for each column of such a group, and `moved` a residual.
-void DifferenceBandMatrix(const DifferencePoint& point, const BandMatrix& band, std::span<double> saved,
-                          std::span<double> moved, std::invocable<int> auto incrementSize,
-                          std::invocable<std::span<double>> auto evaluate) {
-  const int n = band.order;
-  const int width = band.lower + band.upper + 1;
+// Columns that are a band's width apart share no row, so one evaluation serves them all. evaluate(residuals, first) is
+// for the point as it is with that column's group moved, and store(row, column, quotient) gives false to end it all.
+// `saved` holds two doubles for each column of a group, and `moved` a residual.
+bool DifferenceByGroups(const DifferencePoint& point, int lower, int upper, std::span<double> saved,
+                        std::span<double> moved, std::invocable<int> auto incrementSize,
+                        std::invocable<std::span<double>, int> auto evaluate,
+                        std::predicate<int, int, double> auto store) {
+  const int n = static_cast<int>(point.y.size());
+  const int width = lower + upper + 1;
   for (int first = 0; first < std::min(width, n); ++first) {
     for (int j = first, slot = 0; j < n; j += width) {
       saved[slot++] = point.y[j];
       saved[slot++] = point.yp[j];
       point.Move(j, point.Increment(j, incrementSize(j)));
     }
-    evaluate(moved);
+    evaluate(moved, first);
     for (int j = first, slot = 0; j < n; j += width) {
       point.y[j] = saved[slot++];
       point.yp[j] = saved[slot++];
+    }
+    for (int j = first; j < n; j += width) {
       const double reciprocal = 1 / point.Increment(j, incrementSize(j));
-      for (int i = std::max(0, j - band.upper); i <= std::min(n - 1, j + band.lower); ++i) {
-        band(i, j) = (moved[i] - point.residuals[i]) * reciprocal;
+      for (int i = std::max(0, j - upper); i <= std::min(n - 1, j + lower); ++i) {
+        if (!store(i, j, (moved[i] - point.residuals[i]) * reciprocal)) return false;
       }
     }
   }
+  return true;
+}
+
+// Into band storage, by evaluate(residuals).
+void DifferenceBandMatrix(const DifferencePoint& point, const BandMatrix& band, std::span<double> saved,
+                          std::span<double> moved, std::invocable<int> auto incrementSize,
+                          std::invocable<std::span<double>> auto evaluate) {
+  DifferenceByGroups(
+      point, band.lower, band.upper, saved, moved, incrementSize,
+      [&](std::span<double> residuals, int /*first*/) { evaluate(residuals); },
+      [&](int row, int column, double quotient) {
+        band(row, column) = quotient;
+        return true;
+      });
 }
 
 }  // namespace qel
