@@ -44,6 +44,22 @@ TEST_F(DiscontinuityTest, AKinkOutranksASmoothChange) {
   EXPECT_THAT(FatalMessageOf([&] { state.GetTimeDiscon(); }), HasSubstr("when none has been reported"));
 }
 
+TEST_F(DiscontinuityTest, OfAKinkAndASmoothStepEndTheEarlierCounts) {
+  state.SetStepEndIsDiscon(false);
+  for (const double kink : {1.0, 2.0, 3.0}) {
+    for (const bool kinkFirst : {true, false}) {
+      state.BeginDisconStep(0, 10);
+      state.SetDisconTime(4);
+      state.SetDisconModeAndStatus(CallFlag::recording);
+      if (kinkFirst) state.ReportTimeDiscon(kink);
+      state.CheckStepEndDiscon(2, false);
+      if (!kinkFirst) state.ReportTimeDiscon(kink);
+      EXPECT_EQ(state.GetDisconStatus(), kink > 2 ? CallFlag::timedSmoothDiscontinuity : CallFlag::timedDiscontinuity);
+      EXPECT_EQ(state.SmoothDisconInRange(0, 4), kink > 2) << kink;
+    }
+  }
+}
+
 TEST_F(DiscontinuityTest, ATimeEventFiresOnceTheSolverHoldsIt) {
   EXPECT_TRUE(RequestTimeEvent(system, 2));
   system.firstEvaluation = false;

@@ -142,8 +142,11 @@ TEST_F(OlderParametersTest, ReadsTheFilesOnFirstUseAndCannotDoWithout) {
   EXPECT_THAT(FatalMessageOf([&] { GetRealGlobalParamNames(system); }),
               EndsWith("Error in function GetGlobalParamValues\n\n"));
   ResetGlobalParams(system);
-  WriteRealParams("Plant_.gp", "a t 2 0 9 0 m\nb t 3*a 0 9 0 m\n");
+  WriteRealParams("Plant_.gp",
+                  "a t 2 0 9 0 m\nb t 3*a 0 9 0 m\nc t d 0 9 0 m\n# text parameters\nx t 1 0\ny t ${x}2 0\n");
   EXPECT_EQ(EvaluateGlobalParamExpression(system, "b*a"), 12);
+  EXPECT_EQ(GetTextGlobalParamValue(system, "y"), "12");
+  EXPECT_EQ(printed.errors, "\nUnable to evaluate expression 'd'\n\n");
 }
 
 class RegistryTest : public ParametersTest {
@@ -254,6 +257,10 @@ TEST_F(RegistryTest, EveryEntryConsumesOneLineOfAFile) {
   EXPECT_EQ(RealParam(gain), 0.5);
   EXPECT_THAT(registry.integers(), ElementsAre(6));
   EXPECT_THAT(registry.texts(), ElementsAre("map"));
+
+  scratch.Write("Plant_.data", "1\n2\n\n4\n5");
+  EXPECT_EQ(registry.ReadParamsFromFile(system, name, message), ParamResult::ok);
+  EXPECT_EQ(RealParam(angle), 5);
 }
 
 TEST_F(RegistryTest, ReadsValuesFromAFile) {

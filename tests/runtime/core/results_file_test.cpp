@@ -104,6 +104,29 @@ TEST_F(ResultsFile, ThatIsCutShortOrEndsAtNoTimeIsIgnored) {
   }
 }
 
+TEST_F(ResultsFile, OfAnImplicitSystemComesFromItsResidual) {
+  struct : ImplicitEquations {
+    void Residual(GlobalSystem& implicit, double, std::span<double> y, std::span<double> slopes,
+                  std::span<double> residuals, CallFlag&) override {
+      implicit.variables[0] = residuals[1] = y[1] + slopes[0];
+    }
+    void PartialResidual(GlobalSystem&, double, std::span<double>, std::span<double>, std::span<double>, int) override {
+    }
+  } equations;
+  GlobalSystem implicit(context, {.explicitStates = 1, .variables = 1, .unknowns = 2});
+  implicit.implicitEquations = &equations;
+  implicit.runFiles = system.runFiles;
+  implicit.states = {1, 2};
+  implicit.derivatives = {30, 40};
+  SetRunType(implicit, RunType::dynamic | RunType::useOldFinalValues);
+  double start = 0;
+  OpenResultsFile(implicit, start);
+  EXPECT_FALSE(implicit.runFlags.isusefinval()) << "there was no old file";
+  OutputAtTimeFunction(implicit, 5, implicit.states, implicit.derivatives);
+  EXPECT_EQ(Stored(), FileOf({1, 1}, {5, 32}));
+  EXPECT_THAT(implicit.derivatives, ElementsAre(30, 40));
+}
+
 TEST_F(ResultsFile, IsNotMadeWhenNoResultsAreWanted) {
   system.options.noResults = true;
   Open();

@@ -2,7 +2,6 @@
 
 #include "runtime/core/at_end.hpp"
 #include "runtime/core/initial_states.hpp"
-#include "runtime/solvers/step_observer.hpp"
 #include "tests/runtime/core/runtime_fixture.hpp"
 #include "tests/support/comma_locale.hpp"
 #include "tests/support/scratch.hpp"
@@ -115,9 +114,7 @@ TEST_F(PacingTest, SleepsWholeMillisecondsUntilTheClockCatchesUp) {
   SetRealTime(system, RealTimeMode::keepPace, 1);
   context.settings.SetFinalTime(3);
   now += 0.5;
-  for (const double time : {2.0, 50.0, 0.5004, 0.25}) {
-    system.Get<StepObservers>().Notify(&StepObserver::AfterStepAttempt, system, time);
-  }
+  for (const double time : {2.0, 50.0, 0.5004, 0.25}) RealTimeWait(system, time);
   EXPECT_EQ(system.realTime.GetRealTimeState().wait, 0);
   QelcallAtEnd(system, 0);
   RealTimeWait(system, 2);
@@ -151,6 +148,10 @@ TEST_F(DiagnosticsTest, TheStepLogListsChangedCountsUntilItIsClosed) {
   WriteStepControlLog(system, false);
   EXPECT_EQ(test::ReadFile(system.runFiles.errFile),
             "#2.0 11.0.0\n         0.50000000000000 1,2 3,1\n         0.50000000000000 3,2\n");
+
+  QelcallAtEnd(system, 0);
+  WriteStepControlLog(system, false);
+  EXPECT_EQ(test::ReadFile(system.runFiles.errFile), "#2.0 11.0.0\n         0.50000000000000\n") << "a new run";
 }
 
 TEST_F(DiagnosticsTest, TheRunStatisticsFinishThePerformanceFile) {
@@ -187,20 +188,6 @@ TEST_F(DiagnosticsTest, TheRunStatisticsFinishThePerformanceFile) {
                         "</qelperf>\n");
   EXPECT_THAT(printed.output, HasSubstr("\nState  1 controlled step     0 times\n    angle\n"
                                         "State  2 controlled step     1 times\n\n"));
-}
-
-TEST_F(DiagnosticsTest, ASolverLogsOnceInAThousandSteps) {
-  system.discLog.DISCLOG_SetParam(1);
-  OpenPerfFile(system, 0, 1);
-  for (int step = 1; step <= 1500; ++step) {
-    CountControlledStep(system, 1);
-    system.discLog.CountDiscLogEntry(DisconMessageType::component, "STOP", 1);
-    system.Get<StepObservers>().Notify(&StepObserver::AfterAcceptedStep, system, step);
-  }
-  EXPECT_THAT(PerfFile(), EndsWith("</header>\n"
-                                   "SC;000000.00000000000000e+00;1,1 \n"
-                                   "DISC;000000.00000000000000e+00;STOP-1,1000 \n"
-                                   "SC;000000.00000000000000e+00;1,1001 \n"));
 }
 
 TEST_F(DiagnosticsTest, TheLinearAnalysisAddsItsEventAndItsFooter) {

@@ -62,6 +62,21 @@ TEST_F(SlaveTest, ExchangesValuesAndDiscontinuities) {
   EXPECT_EQ(printed.output + printed.errors, "");
 }
 
+TEST_F(SlaveTest, AnExchangeIsBareDoublesAndA32BitFlagEachWay) {
+  platform::Pipe down = platform::CreatePipe().value();
+  platform::Pipe up = platform::CreatePipe().value();
+  const auto bytesOf = [](double value, std::int32_t flag) {
+    return std::string(reinterpret_cast<const char*>(&value), 8) + std::string(reinterpret_cast<const char*>(&flag), 4);
+  };
+  ASSERT_EQ(write(up.writeEnd.number(), bytesOf(7.5, 0).data(), 12), 12);
+  MasterExchange(system, {owner, std::move(down.writeEnd), std::move(up.readEnd)}, std::array{1.5}, outputs,
+                 CallFlag::recording);
+  EXPECT_EQ(outputs[0], 7.5);
+  std::string sent(13, '\0');
+  sent.resize(read(down.readEnd.number(), sent.data(), sent.size()));
+  EXPECT_EQ(sent, bytesOf(1.5, 2));
+}
+
 TEST_F(SlaveTest, TakesTheLastOutputsOfASlaveThatEndsBadly) {
   const SlavePipes pipes = Start(SlaveConduct::endsBadly);
   for (int step = 0; step < 2; ++step) EXPECT_EQ(Step(pipes, {1, 1}), CallFlag::recording);

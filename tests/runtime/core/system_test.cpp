@@ -29,6 +29,13 @@ TEST_F(SystemTest, AnImplicitSystemGetsTheOtherWorkArrayAndAResetClearsTheRun) {
   EXPECT_THAT(system.states, testing::Each(0));
   EXPECT_THAT(system.odeWork, testing::Each(0));
   EXPECT_THAT(FatalMessageOf([&] { system.runFlags.isconrun(); }), HasSubstr("the function isconrun before critical"));
+
+  for (int run = 0; run < 2; ++run) {
+    system.discontinuity.SetParamChangeDiscon();
+    QelcallAtEnd(system, 0);
+    EXPECT_FALSE(system.discontinuity.GetParamChangeDiscon()) << "after run " << run;
+    ResetGlobalSystem(system);
+  }
 }
 
 TEST_F(SystemTest, AChangeOfMereRoundingIsNoChange) {
@@ -180,6 +187,9 @@ TEST_F(SystemTest, TheRunTypeMustAskForARunAndAContinuationNeedsNoOldValues) {
   EXPECT_THAT(printed.errors, HasSubstr("The second one is not needed"));
   EXPECT_FALSE(system.runFlags.isusefinval());
   EXPECT_TRUE(context.switches.UseFullJacobianEvaluation());
+  EXPECT_FALSE(IsOutputEvaluation(system));
+  context.switches.SetLinearAnalysisJacobianFlag();
+  EXPECT_TRUE(IsOutputEvaluation(system));
   EXPECT_THAT(FatalMessageOf([&] { system.runFlags.getfixedtimestep(); }), HasSubstr("variable step solver"));
 }
 
@@ -234,6 +244,9 @@ TEST_F(SystemTest, StatesThatAShortLockFileDoesNotReachAreUnlocked) {
   const test::ScratchDirectory directory;
   EXPECT_FALSE(SetLockedStates(system, std::vector{1, 1}));
   EXPECT_TRUE(SetLockedStates(system, std::vector{1, 1, 1}));
+  ReadLockedStates(system, directory.Path("run"));
+  EXPECT_THAT(printed.TakeErrors(), HasSubstr("Unable to open file"));
+  EXPECT_THAT(system.lockedStates, testing::Each(1));
   directory.Write("run.lock", "0 5");
   ReadLockedStates(system, directory.Path("run"));
   EXPECT_THAT(printed.errors, HasSubstr("explicit states 3 to 3 are unlocked"));
@@ -253,12 +266,15 @@ TEST_F(SystemTest, TheStatisticsListOnlyWhatTheSolverDid) {
   statistics.adamsActive = false;
   PrintRunStatistics(system);
   EXPECT_THAT(printed.output, testing::AllOf(Not(HasSubstr("Adams")), HasSubstr("successful steps   6\n")));
+  EXPECT_THAT(statistics.GetAdamsStepCounts(), testing::Each(0));
+  EXPECT_THAT(statistics.GetBdfStepCounts(), ElementsAre(0, 0, 6, 0, 0));
 
   for (const double step : {1e-3, 1e-4, 1e-2, 2e-3}) statistics.RecordStepSize(step);
   EXPECT_DOUBLE_EQ(statistics.GetLog10MinStep(), -4);
   EXPECT_DOUBLE_EQ(statistics.GetLog10MaxStep(), -2);
 
   EXPECT_EQ(DescribeCpuTime(59.5), "\nTotal CPU time: 59.5 seconds");
+  EXPECT_EQ(DescribeCpuTime(125), "\nTotal CPU time: 125 seconds (2 min 5 seconds)");
   EXPECT_EQ(DescribeCpuTime(3725), "\nTotal CPU time: 3725 seconds (1 hours 2 min 5 seconds)");
 }
 

@@ -136,6 +136,12 @@ TEST_F(FrameTest, EveryFailedCheckIsPrintedBeforeTheRunEnds) {
   EXPECT_EQ(printed.errors,
             "capacity is -2\n\nfault must be in range [-1..9].\n"
             "\nFatal error in VALVE instance 3.\nTerminating the program.\n");
+
+  printed.errors.clear();
+  ParameterCheck doubtful(timer);
+  doubtful.Raise(SubmodelErrorLevel::warning);
+  doubtful.Conclude();
+  EXPECT_EQ(printed.errors, "\nWarning in TIMER instance 1.\n");
 }
 
 TEST_F(FrameTest, ALockedBranchHoldsUntilAFreeEvaluation) {
