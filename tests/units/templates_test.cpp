@@ -53,6 +53,21 @@ TEST_P(Templates, InstantiationRefusesModelExchangeAndWarnsOfDoubtfulSurrounding
               ElementsAre(Logged(fmi2Warning, "warning", HasSubstr("datas from the " + maker + " Tarnwick"))));
 }
 
+TEST_P(Templates, AStabilisingRunStartsFromTheEquilibrium) {
+  for (const int runType : {stabilizing | dynamic, stabilizing}) {
+    host::Instance probe(unit);
+    probe["run_type@solver"].Set(runType);
+    probe["rate@probe"].Set(0.5);
+    probe["u"].Set(3);
+    probe.Initialize({.startTime = 2});
+    EXPECT_NEAR(probe["y"].Get(), 6, 1e-5);
+    probe["u"].Set(0);
+    for (const double time : {2, 3}) ASSERT_EQ(TryStep(probe, time, 1), fmi2OK);
+    EXPECT_EQ(probe["y"].Get() < 4, (runType & dynamic) != 0);
+    EXPECT_THAT(probe.log(), IsEmpty());
+  }
+}
+
 TEST_P(Templates, VariableStepFollowsTheSolutionFromANegativeTime) {
   host::Instance probe(unit);
   probe["u"].Set(3);

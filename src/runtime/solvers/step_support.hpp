@@ -1,4 +1,4 @@
-// Two small decisions that all the variable-step solvers make alike.
+// Small decisions that all the variable-step solvers make alike.
 #pragma once
 
 #include <cmath>
@@ -8,6 +8,9 @@
 #include "runtime/core/global_system.hpp"
 
 namespace qel {
+
+// Beyond this the formulas are not stable enough to be of use.
+inline constexpr int maxBdfOrder = 5;
 
 // Which |a[i] b[i]| is the largest, counted from 1; the first of equals.
 inline int MaxWeightedComponent(std::span<const double> a, std::span<const double> b) {

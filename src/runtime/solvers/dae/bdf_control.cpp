@@ -39,13 +39,13 @@ bool LowerOrderIsBetter(const OrderErrors& errors) {
   return k == 2 ? lower <= 0.5 * own : std::max(lower, Term(errors.twoLower, k - 2)) <= own;
 }
 
-StepChoice ChooseAfterAcceptance(const OrderErrors& errors) {
+BdfChoice ChooseAfterAcceptance(const OrderErrors& errors) {
   const int order = NextOrder(errors);
   const double ideal = IdealRatio(errors, order);
   return {order, ideal >= 2 ? 2 : ideal > 1 ? 1 : std::clamp(ideal, 0.5, 0.9)};
 }
 
-StepChoice ChooseAfterErrorTestFailure(const OrderErrors& errors, int failures) {
+BdfChoice ChooseAfterErrorTestFailure(const OrderErrors& errors, int failures) {
   if (failures > 2) return {1, 0.25};
   const int order = LowerOrderIsBetter(errors) ? errors.order - 1 : errors.order;
   // Not std::clamp, which would let an estimate that is not a number through.

@@ -17,7 +17,7 @@ struct OrderErrors {
   std::optional<double> oneHigher;
 };
 
-struct StepChoice {
+struct BdfChoice {
   int order;
   double ratio;  // of the new step to the old
 };
@@ -26,9 +26,9 @@ struct StepChoice {
 bool LowerOrderIsBetter(const OrderErrors& errors);
 
 // The step is doubled, kept or cut by up to a half: one that stays the same keeps its iteration matrix.
-StepChoice ChooseAfterAcceptance(const OrderErrors& errors);
+BdfChoice ChooseAfterAcceptance(const OrderErrors& errors);
 
 // The count is that of this step's failures, the last included.
-StepChoice ChooseAfterErrorTestFailure(const OrderErrors& errors, int failures);
+BdfChoice ChooseAfterErrorTestFailure(const OrderErrors& errors, int failures);
 
 }  // namespace qel

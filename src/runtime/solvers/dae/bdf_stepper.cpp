@@ -56,7 +56,7 @@ OrderErrors BdfStepper::EstimateErrors(double correctionNorm) {
 }
 
 void BdfStepper::Accept(OrderErrors errors, const StepTally& tally) {
-  const StepChoice next = ChooseNextStep(errors);
+  const BdfChoice next = ChooseNextStep(errors);
   state.history.Accept(state.correction);
   ++tally.stepsByOrder[work.order - 1];
   tally.minStep = std::min(tally.minStep, work.step);
@@ -65,7 +65,7 @@ void BdfStepper::Accept(OrderErrors errors, const StepTally& tally) {
   Apply(next);
 }
 
-StepChoice BdfStepper::ChooseNextStep(OrderErrors errors) {
+BdfChoice BdfStepper::ChooseNextStep(OrderErrors errors) {
   const int k = work.order;
   const bool mayRaise = k < work.maxOrder && !LowerOrderIsBetter(errors);
   if (!mayRaise) work.phase = 1;
@@ -85,7 +85,7 @@ void BdfStepper::Retract(const BdfHistory::Origin& origin) {
   AfterRetraction();
 }
 
-void BdfStepper::Apply(StepChoice choice) {
+void BdfStepper::Apply(BdfChoice choice) {
   work.order = choice.order;
   work.step *= choice.ratio;
 }

@@ -41,9 +41,9 @@ class BdfStepper {
 
   OrderErrors EstimateErrors(double correctionNorm);
   void Accept(OrderErrors errors, const StepTally& tally);
-  StepChoice ChooseNextStep(OrderErrors errors);
+  BdfChoice ChooseNextStep(OrderErrors errors);
   void Retract(const BdfHistory::Origin& origin);
-  void Apply(StepChoice choice);
+  void Apply(BdfChoice choice);
 };
 
 }  // namespace qel

@@ -8,10 +8,9 @@
 #include <span>
 
 #include "runtime/linalg/band_lu.hpp"
+#include "runtime/solvers/step_support.hpp"
 
 namespace qel {
-
-inline constexpr int maxBdfOrder = 5;
 
 enum class DaeStatus {
   stepTaken = 1,

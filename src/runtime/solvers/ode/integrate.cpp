@@ -10,6 +10,7 @@
 #include "runtime/core/messages.hpp"
 #include "runtime/core/results_file.hpp"
 #include "runtime/solvers/analysis/linearisation.hpp"
+#include "runtime/solvers/dae/starting_values.hpp"
 #include "runtime/solvers/events.hpp"
 #include "runtime/solvers/ode/lsoda.hpp"
 #include "runtime/solvers/sparse_mode.hpp"
@@ -137,12 +138,25 @@ class Driver {
   // Moves the states to an equilibrium at the start time.
   void Stabilise() {
     system_.discontinuity.messages.SuspendDisconMessages();
-    SystemError("Stabilizing runs are not available");
+    if (!system_.states.empty()) FindEquilibrium();
+    system_.runFlags.ClearStabilizingRun();
     system_.discontinuity.messages.ResumeDisconMessages();
     Output();
     if (IsLAScheduled(workspace_.solver.schedule) && NextLATime(system_, call_.t) == call_.t) {
       WriteLinearAnalysisFile(system_, call_.t, system_.states);
     }
+  }
+
+  // A search that fails has said so, and the run goes on from where it ended.
+  void FindEquilibrium() {
+    std::vector<double> rwork(DasslWork::realWords);
+    std::vector<int> iwork(DasslWork::integerWords + system_.states.size());
+    RunStatistics& statistics = system_.statistics;
+    int failures = 0;
+    myaini(system_, *workspace_.solver.matrix, system_.explicitStateCount, call_.t, system_.states,
+           workspace_.solver.history[0], rwork, iwork, {workspace_.relativeTolerances, workspace_.absoluteTolerances},
+           workspace_.finalTime - call_.t, statistics.bdfSteps[0], {}, failures, statistics.discontinuities,
+           system_.options.stabilisingOptions, system_.options.minDiscontinuityHandling != 0, true);
   }
 
   void BeginInterval(double t, double tout) {

@@ -3,12 +3,13 @@
 
 #include <array>
 
+#include "runtime/solvers/step_support.hpp"
+
 namespace qel {
 
 enum class Method { adams, bdf };
 
 inline constexpr int maxAdamsOrder = 12;
-inline constexpr int maxBdfOrder = 5;
 
 constexpr int MaxOrder(Method method) { return method == Method::adams ? maxAdamsOrder : maxBdfOrder; }
 
