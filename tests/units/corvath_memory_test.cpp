@@ -42,7 +42,7 @@ void Free(void* block) {
   std::free(block);
 }
 
-// A master that carries on whatever it is answered.
+// A master that carries on whatever it is answered, short of making up states.
 class Life {
  public:
   // Throws host::Error when there is no memory for the instance.
@@ -132,7 +132,7 @@ class Life {
     if (type_ == fmi2CoSimulation) return Ask(&Fmi::DoStep, time, step, fmi2False);
 
     State x{}, slope{};
-    Ask(&Fmi::GetContinuousStates, x.data(), x.size());
+    if (instance_.Try(&Fmi::GetContinuousStates, x.data(), x.size()) != fmi2OK) return;
     Ask(&Fmi::GetDerivatives, slope.data(), slope.size());
     for (std::size_t i = 0; i < x.size(); ++i) x[i] += step * slope[i];
     Ask(&Fmi::SetTime, time + step);
@@ -161,7 +161,9 @@ class CorvathMemory : public testing::TestWithParam<fmi2Type> {
     heap.firstDenied = INT_MAX;
     return life.RunAfresh();
   } catch (const host::Error& error) {
-    EXPECT_TRUE(heap.requests == 1 || std::string_view(error.what()).ends_with("Instantiation failed")) << error.what();
+    if (heap.requests > 1) {  // being denied its very first block, the unit says nothing
+      EXPECT_THAT(error.what(), HasSubstr("Instantiation failed"));
+    }
     return std::nullopt;
   }
 
