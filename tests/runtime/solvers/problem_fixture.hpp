@@ -46,23 +46,8 @@ inline void EvaluateUnderProtocol(GlobalSystem& system, double time, std::span<c
   system.firstEvaluation = false;
 }
 
-// The first variables are copies of the states.
-class Problem : public TestRuntime, public Equations {
- public:
-  Problem(const std::vector<double>& start, RightSide rightSide, int furtherVariables = 0)
-      : TestRuntime({.explicitStates = static_cast<int>(start.size()),
-                     .variables = static_cast<int>(start.size()) + furtherVariables}),
-        rightSide_(std::move(rightSide)) {
-    std::ranges::copy(start, system.states.begin());
-    system.equations = this;
-    system.options = {.finalTime = 1e30,
-                      .printInterval = 1,
-                      .maxStep = 1e30,
-                      .tolerance = 1e-7,
-                      .restartMessage = quietRestarts,
-                      .noResults = true};
-    system.inputsChanged = true;
-  }
+struct RecordingRuntime : TestRuntime {
+  using TestRuntime::TestRuntime;
 
   // Has the run store its results in the directory.
   void StoreResults(const test::ScratchDirectory& directory) {
@@ -80,6 +65,25 @@ class Problem : public TestRuntime, public Equations {
       bytes.copy(reinterpret_cast<char*>(&times.emplace_back()), 8, at);
     }
     return times;
+  }
+};
+
+// The first variables are copies of the states.
+class Problem : public RecordingRuntime, public Equations {
+ public:
+  Problem(const std::vector<double>& start, RightSide rightSide, int furtherVariables = 0)
+      : RecordingRuntime({.explicitStates = static_cast<int>(start.size()),
+                          .variables = static_cast<int>(start.size()) + furtherVariables}),
+        rightSide_(std::move(rightSide)) {
+    std::ranges::copy(start, system.states.begin());
+    system.equations = this;
+    system.options = {.finalTime = 1e30,
+                      .printInterval = 1,
+                      .maxStep = 1e30,
+                      .tolerance = 1e-7,
+                      .restartMessage = quietRestarts,
+                      .noResults = true};
+    system.inputsChanged = true;
   }
 
   void Start(double t = 0) {

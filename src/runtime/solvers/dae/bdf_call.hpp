@@ -16,14 +16,14 @@ struct BdfOptions {
   std::span<int> info;
 
   int& mode = info[0];  // a CallMode
-  const int& toleranceArrays = info[1];
-  const int& returnEveryStep = info[2];
-  const int& hasStopTime = info[3];
-  const int& givenJacobian = info[4];
-  const int& banded = info[5];
-  const int& hasMaxStep = info[6];
-  const int& hasFirstStep = info[7];
-  const int& hasMaxOrder = info[8];
+  int& toleranceArrays = info[1];
+  int& returnEveryStep = info[2];
+  int& hasStopTime = info[3];
+  int& givenJacobian = info[4];
+  int& banded = info[5];
+  int& hasMaxStep = info[6];
+  int& hasFirstStep = info[7];
+  int& hasMaxOrder = info[8];
 };
 
 // Input checks. Each one that fails has printed why.

@@ -35,10 +35,10 @@ struct ImplicitCase {
 };
 
 // The first variables are copies of the unknowns.
-class ImplicitProblem : public TestRuntime, public ImplicitEquations {
+class ImplicitProblem : public RecordingRuntime, public ImplicitEquations {
  public:
   explicit ImplicitProblem(ImplicitCase problem)
-      : TestRuntime(
+      : RecordingRuntime(
             {.explicitStates = static_cast<int>(problem.y.size()) - problem.algebraicCount - problem.implicitStates,
              .variables = static_cast<int>(problem.y.size()) + problem.furtherVariables,
              .unknowns = static_cast<int>(problem.y.size())}),
