@@ -175,6 +175,28 @@ TEST(ImplicitLinearisation, WritesTheReducedModelAtTheScheduledTimes) {
   EXPECT_THAT(lag.printed.errors, HasSubstr("seems to come from a DAE system"));
 }
 
+TEST(LinearModelFile, OfAnExplicitSystemIsReadBack) {
+  Problem problem(
+      {0.5, -2},
+      [](const Point& p) {
+        p.dy[0] = p.y[1];
+        p.dy[1] = -25 * p.y[0] - 6 * p.y[1] + 3 * p.system.variables[2];
+      },
+      1);
+  const test::ScratchDirectory directory;
+  SetRunFileNames(problem.system.runFiles, directory.Path("run"));
+  SetGlobalSystemFixed(problem.system, std::vector{2});
+  GetLASpecification(problem.system) = {.controlVariables = {2}, .observerVariables = {1}};
+  WriteLinearAnalysisFile(problem.system, 0, problem.system.states);
+
+  const auto model = qelreadjac(problem.system, directory.Path("run.jac0"));
+  ASSERT_TRUE(model);
+  EXPECT_THAT(model->a, Pointwise(DoubleNear(1e-6), {0, 1, -25, -6}));
+  EXPECT_THAT(model->b, Pointwise(DoubleNear(1e-6), {0, 3}));
+  EXPECT_THAT(model->c, Pointwise(DoubleNear(1e-6), {0, 1}));
+  EXPECT_EQ(model->stateVector, problem.system.states);
+}
+
 TEST(ImplicitLinearisation, TakesFixedUnknownsAndFixedControlsAndLeavesNoTrace) {
   Lag lag;
   lag.specification.fixedUnknowns = {1};

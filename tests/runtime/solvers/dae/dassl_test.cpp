@@ -239,6 +239,21 @@ TEST(Dassl, ExplainsItsFailuresAndRefusesToGoOn) {
   }
 }
 
+TEST(Dassl, ItsEulerStartSolvesOneStepOrLeavesThePointAsItWas) {
+  for (const bool singular : {false, true}) {
+    DasslRun run(DecayWith([=](const ImplicitPoint& p) { p.r[0] = singular ? 1 : p.r[0]; }));
+    std::vector<double> y(1), yp(1), weights(1), residuals(1);
+    double step = 0.25;
+    run.work.matrixType = MatrixType::differencedFull;
+    const DaeStatus status = ddaini(run.system, *run.matrix, 0, run.y, run.yp, y, yp, step, weights, residuals,
+                                    run.work, 1e-9, false, {run.rtol, run.atol});
+    EXPECT_EQ(status, singular ? DaeStatus::noInitialValues : DaeStatus::stepTaken);
+    EXPECT_EQ(step, singular ? 0.25 / 8 : 0.25);
+    EXPECT_NEAR(y[0], singular ? 1 : 0.8, 1e-14);
+    EXPECT_NEAR(yp[0], -y[0], 1e-14);
+  }
+}
+
 TEST(Dassl, RefusesIllegalInput) {
   const std::pair<std::function<void(DasslRun&)>, const char*> cases[] = {
       {[](auto& r) { r.info[0] = 2; }, "info vector"},
