@@ -56,6 +56,7 @@ bool WriteExactly(int descriptor, std::span<const std::byte> bytes) {
 
 ChildProcess::ChildProcess(const Command& command) {
   std::vector<char*> argv;
+  argv.reserve(command.arguments.size() + 1);
   for (const std::string& argument : command.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 

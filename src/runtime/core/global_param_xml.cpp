@@ -87,16 +87,17 @@ class XmlReader {
 
   void End(std::string_view element) {
     if (element == "GLOBAL_PARAMS_LIST") inList_ = false;
-    if (entry_) EndInParameter(element);
+    if (entry_ && element == "PARAMETER") {
+      entries_.push_back(std::move(*entry_));
+      entry_.reset();
+    }
+    if (entry_) StoreField(*entry_, element);
     text_.clear();
   }
 
-  void EndInParameter(std::string_view element) {
-    GlobalParamRecord& record = entry_->record;
-    if (element == "PARAMETER") {
-      entries_.push_back(std::move(*entry_));
-      entry_.reset();
-    } else if (element == "TYPE") {
+  void StoreField(GlobalParamFileEntry& entry, std::string_view element) {
+    GlobalParamRecord& record = entry.record;
+    if (element == "TYPE") {
       if (text_ == "1" || text_ == "2" || text_ == "3") record.type = static_cast<GlobalParamType>(text_[0] - '0');
     } else if (element == "ENUM_STRING") {
       record.enumStrings.push_back(text_);
@@ -106,7 +107,7 @@ class XmlReader {
       if (!enumHasString_) record.enumStrings.emplace_back();
     } else if (const Field* field = std::ranges::find(fields, element, &Field::element); field != std::end(fields)) {
       record.*field->text = text_;
-      entry_->hasDataPathElement |= element == "DATA_PATH";
+      entry.hasDataPathElement |= element == "DATA_PATH";
     }
   }
 

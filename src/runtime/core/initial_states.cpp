@@ -78,6 +78,7 @@ void ApplyInitCallbacks(const InitialStateRegister& registered, const Assignment
   for (const RegisteredCallback& callback : registered.callbacks) {
     if (std::ranges::none_of(callback.labels, wasSet)) continue;
     std::vector<double> own;
+    own.reserve(callback.states.size());
     for (const std::optional<int> index : callback.states) own.push_back(index ? values[*index] : 0);
     callback.call(own);
   }

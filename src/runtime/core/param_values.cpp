@@ -37,6 +37,13 @@ bool Interpret(GlobalSystem& system, std::string_view text, std::string& value) 
   return true;
 }
 
+template <class Value>
+bool InterpretNext(GlobalSystem& system, std::span<const std::string_view> strings, std::size_t& position,
+                   Value& value) {
+  if (position >= strings.size()) return false;
+  return Interpret(system, strings[position++], value);
+}
+
 }  // namespace
 
 std::string DecodeHiddenValue(std::string_view text) {
@@ -72,9 +79,7 @@ bool ReadRealsAndIntsAsExpressions(GlobalSystem& system, std::FILE* stream, std:
 bool ReadRealsAndIntsFromStrings(GlobalSystem& system, std::span<const std::string_view> strings, std::size_t& position,
                                  std::span<double> reals, std::span<int> ints, const char* message) {
   bool allRead = true;
-  const auto read = [&](auto& value) {
-    allRead &= Reported(position < strings.size() && Interpret(system, strings[position++], value), message);
-  };
+  const auto read = [&](auto& value) { allRead &= Reported(InterpretNext(system, strings, position, value), message); };
   std::ranges::for_each(reals, read);
   std::ranges::for_each(ints, read);
   return allRead;
@@ -90,9 +95,7 @@ bool ReadTextValues(GlobalSystem& system, std::FILE* stream, std::span<std::stri
 
 void ReadTextsFromStrings(GlobalSystem& system, std::span<const std::string_view> strings, std::size_t& position,
                           std::span<std::string> texts) {
-  for (std::string& text : texts) {
-    if (position < strings.size()) Interpret(system, strings[position++], text);
-  }
+  for (std::string& text : texts) InterpretNext(system, strings, position, text);
 }
 
 bool ReadTextLines(std::FILE* stream, std::span<std::string> texts, const char* message) {

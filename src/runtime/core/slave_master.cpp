@@ -70,9 +70,10 @@ bool Receive(const SlavePipes& pipes, std::span<Value> values) {
   return platform::ReadExactly(pipes.fromSlave.number(), std::as_writable_bytes(values));
 }
 
-std::optional<int> ReceiveInt(const SlavePipes& pipes) {
+// For the end of the run, when a slave that no longer answers has as good as said 0.
+int ReceiveIntOrZero(const SlavePipes& pipes) {
   int value = 0;
-  return Receive<int>(pipes, {&value, 1}) ? std::optional(value) : std::nullopt;
+  return Receive<int>(pipes, {&value, 1}) ? value : 0;
 }
 
 void Require(bool transferred, const SlavePipes& pipes, const char* complaint) {
@@ -81,18 +82,23 @@ void Require(bool transferred, const SlavePipes& pipes, const char* complaint) {
   SystemExit(1);
 }
 
+int RequireInt(const SlavePipes& pipes, const char* complaint) {
+  int value = 0;
+  Require(Receive<int>(pipes, {&value, 1}), pipes, complaint);
+  return value;
+}
+
 constexpr const char* cannotWriteInputs = "cannot write inputs to pipe\n";
 constexpr const char* cannotReadOutputs = "cannot read output from pipe\n";
 
 // Starting a slave.
 
 void CheckAnnouncedCount(const SlavePipes& pipes, const std::string& path, const char* counted, int expected) {
-  const std::optional<int> announced = ReceiveInt(pipes);
-  Require(announced.has_value(), pipes, "cannot read from pipe\nFatal\n\n");
-  if (*announced == expected) return;
+  const int announced = RequireInt(pipes, "cannot read from pipe\nFatal\n\n");
+  if (announced == expected) return;
   const auto& [code, instance] = pipes.owner;
   MessageFprintf(stderr, "%s instance %d number of %s is wrong\nFatal\n", code.c_str(), instance, counted);
-  MessageFprintf(stderr, "Executable %s expects %d.\n%s instance %d expects %d\n\n", path.c_str(), *announced,
+  MessageFprintf(stderr, "Executable %s expects %d.\n%s instance %d expects %d\n\n", path.c_str(), announced,
                  code.c_str(), instance, expected);
   SystemExit(1);
 }
@@ -103,7 +109,7 @@ void Handshake(const SlavePipes& pipes, const std::string& path, const SlaveSetu
   CheckAnnouncedCount(pipes, path, "inputs", setup.inputCount);
   CheckAnnouncedCount(pipes, path, "outputs", setup.outputCount);
   Require(Send(pipes, setup.reals) && Send(pipes, setup.ints), pipes, "cannot write to pipe\nFatal\n\n");
-  Require(ReceiveInt(pipes).has_value(), pipes, "cannot get confirmation from executable\nFatal\n\n");
+  RequireInt(pipes, "cannot get confirmation from executable\nFatal\n\n");
 }
 
 // A slave that is about to be started. Its command line can still be added to.
@@ -202,9 +208,8 @@ void MasterWriteInputs(const SlavePipes& pipes, std::span<const double> inputs, 
 }
 
 void MasterReadStepResult(GlobalSystem& system, const SlavePipes& pipes, std::span<double> outputs) {
-  const std::optional<int> status = ReceiveInt(pipes);
-  Require(status.has_value(), pipes, cannotReadOutputs);
-  if (*status == 0) {
+  const int status = RequireInt(pipes, cannotReadOutputs);
+  if (status == 0) {
     for (std::FILE* stream : {stderr, stdout}) {
       MessageFprintf(stream, "Slave associated with %s instance %d has stopped running.\n", pipes.owner.code.c_str(),
                      pipes.owner.instance);
@@ -216,9 +221,7 @@ void MasterReadStepResult(GlobalSystem& system, const SlavePipes& pipes, std::sp
 
 void MasterReadOutputs(GlobalSystem& system, const SlavePipes& pipes, std::span<double> outputs) {
   Require(Receive(pipes, outputs), pipes, cannotReadOutputs);
-  const std::optional<int> discontinuity = ReceiveInt(pipes);
-  Require(discontinuity.has_value(), pipes, cannotReadOutputs);
-  system.discontinuity.ReportDisconChange(*discontinuity != 0);
+  system.discontinuity.ReportDisconChange(RequireInt(pipes, cannotReadOutputs) != 0);
 }
 
 void MasterExchange(GlobalSystem& system, const SlavePipes& pipes, std::span<const double> inputs,
@@ -230,10 +233,10 @@ void MasterExchange(GlobalSystem& system, const SlavePipes& pipes, std::span<con
 void ProcessSlaveAtEnd(GlobalSystem& system, const SlavePipes& pipes, std::span<double> outputs) {
   constexpr int gone = 0;
   constexpr int outputsFollow = 1;
-  const int farewell = ReceiveInt(pipes).value_or(gone);
+  const int farewell = ReceiveIntOrZero(pipes);
   if (farewell == outputsFollow) {
     MasterReadOutputs(system, pipes, outputs);
-    if (ReceiveInt(pipes).value_or(0) == 0) MessagePrintf("ProcessSlaveAtEnd: Slave did not terminate successfully.\n");
+    if (ReceiveIntOrZero(pipes) == 0) MessagePrintf("ProcessSlaveAtEnd: Slave did not terminate successfully.\n");
   } else if (farewell == gone) {
     MessageFprintf(stderr,
                    "ProcessSlaveAtEnd: Slave associated with %s instance %d has stopped running.\n"

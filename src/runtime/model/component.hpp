@@ -25,13 +25,13 @@ struct Parameter {
 
 struct ComponentType {
   const char* code;
-  std::span<const Parameter> parameters = {};  // in the order of the registry
+  std::span<const Parameter> parameters;  // in the order of the registry
 };
 
 struct Instance {
   ComponentType type = {""};
-  int number = 0;               // counted for each type, from 1
-  std::string_view alias = {};  // what follows the '@' in the names of its variables
+  int number = 0;          // counted for each type, from 1
+  std::string_view alias;  // what follows the '@' in the names of its variables
 
   constexpr bool IsOfType(const ComponentType& other) const { return std::string_view(type.code) == other.code; }
   constexpr bool operator==(const Instance& other) const { return IsOfType(other.type) && number == other.number; }
