@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -110,10 +111,7 @@ class TreeBuilder {
   bool atEnd() const { return rest_.empty(); }
 
   // The inner text that it waits for.
-  std::optional<std::string_view> innerText() const {
-    if (!group_) return std::nullopt;
-    return group_->arity == Arity::one ? group_->unread : group_->unread.substr(0, LengthUntil(',', group_->unread));
-  }
+  std::optional<std::string_view> innerText() const { return group_ ? std::optional(group_->current()) : std::nullopt; }
 
   // These two give false when the text is refused.
 
@@ -140,7 +138,7 @@ class TreeBuilder {
   bool AcceptInnerTree(Subtree tree) {
     if (operand_.root) return Refuse("Unable to add string");
     group_->trees.push_back(std::move(tree));
-    const std::size_t length = innerText()->size();
+    const std::size_t length = group_->current().size();
     if (length == group_->unread.size()) return CloseGroup();
     if (group_->arity == Arity::two && group_->trees.size() == 2) {
       return ReportParseError(quiet_, "Too many arguments for function.", group_->unread);
@@ -168,6 +166,10 @@ class TreeBuilder {
     std::optional<int> function;
     Arity arity = Arity::one;
     std::vector<Subtree> trees;
+
+    std::string_view current() const {
+      return arity == Arity::one ? unread : unread.substr(0, LengthUntil(',', unread));
+    }
   };
 
   bool Refuse(const char* message) const { return ReportParseError(quiet_, message, rest_); }
@@ -190,7 +192,7 @@ class TreeBuilder {
   }
 
   bool OpenGroup(Group group) {
-    group_ = std::move(group);
+    group_ = std::make_unique<Group>(std::move(group));
     return true;
   }
 
@@ -208,7 +210,7 @@ class TreeBuilder {
   }
 
   bool CloseGroup() {
-    Group group = *std::exchange(group_, std::nullopt);
+    Group group = std::move(*std::exchange(group_, nullptr));
     Subtree tree = std::move(group.trees.back());
     if (!group.function) return TakeOperand(std::move(tree), group.length);
 
@@ -261,7 +263,7 @@ class TreeBuilder {
   bool quiet_;
   std::vector<Pending> pending_;  // in order of rising precedence
   Subtree operand_;               // read since the last operator
-  std::optional<Group> group_;
+  std::unique_ptr<Group> group_;  // the one being read, if any
 };
 
 // The builders that wait are stacked on the heap, since the host may call from a thread with little stack.

@@ -70,7 +70,8 @@ class SurfaceReader {
     }
     if (line.starts_with("START")) return ReadBlock();
     const auto count = platform::ScanInt(line);
-    const std::string_view label = count ? TrimWhitespace(std::string_view(line).substr(count->length)) : "";
+    if (!count) return true;
+    const std::string_view label = TrimWhitespace(std::string_view(line).substr(count->length));
     return label.empty() || ReadSection(label, count->value);
   }
 

@@ -42,14 +42,14 @@ bool RequireContent(const TableFile& file, TableFormat format) {
 
 // Reads how many curves or points follow, when the table has `held` of them already.
 std::optional<int> ReadCount(const TableFile& file, std::size_t held, auto reportNotPositive) {
-  const auto count = ReadNumber(file.stream);
-  if (!RequireIntact(count && !std::isnan(*count), file)) return std::nullopt;
-  if (*count < 1) {
+  const double count = ReadNumber(file.stream).value_or(NAN);
+  if (!RequireIntact(!std::isnan(count), file)) return std::nullopt;
+  if (count < 1) {
     reportNotPositive();
     return std::nullopt;
   }
-  if (!CheckNumberCount(static_cast<double>(held) + std::trunc(*count), file.name)) return std::nullopt;
-  return static_cast<int>(*count);
+  if (!CheckNumberCount(static_cast<double>(held) + std::trunc(count), file.name)) return std::nullopt;
+  return static_cast<int>(count);
 }
 
 // Appends to a T1D or T3D table the curve whose y has just been read.
@@ -78,7 +78,8 @@ bool ReadPart(const TableFile& file, double z, TableT3d& table) {
                      table.y.size() + 1, curve + 1, part);
     };
     const auto y = ReadNumber(file.stream);
-    if (!RequireIntact(y.has_value(), file) || !ReadCurve(file, *y, table, reportNoPoints)) return false;
+    if (!y) return RequireIntact(false, file);
+    if (!ReadCurve(file, *y, table, reportNoPoints)) return false;
   }
   table.z.push_back(z);
   table.curvesPerPart.push_back(*curves);

@@ -16,7 +16,7 @@ struct TableCacheSwitch {
 bool StartsLikeResponseSurface(std::FILE* stream) {
   constexpr int linesSearched = 10;
   constexpr std::size_t lineSize = 2048;
-  std::rewind(stream);
+  if (std::fseek(stream, 0, SEEK_SET) != 0) return false;
   for (int count = 0; count < linesSearched; ++count) {
     const auto line = ReadLineOrBlank(stream, lineSize);
     if (line && line->find(responseSurfaceMark) != std::string::npos) return true;

@@ -40,6 +40,7 @@ std::vector<Quantity> Quantities(TableT3d& table) {
 
 std::vector<Quantity> Quantities(TableXy& table) {
   std::vector<Quantity> quantities;
+  quantities.reserve(table.columns);
   for (std::size_t column = 0; column < table.columns; ++column) {
     quantities.push_back({std::span(table.values).subspan(column * table.rows, table.rows), column,
                           platform::Format("column %zu", column + 1)});

@@ -94,27 +94,28 @@ std::optional<Expression> ParseOverTokens(GlobalSystem& system, std::string_view
                                           const std::vector<std::string_view>& tokens) {
   std::string text;
   VariableNames names;
-  const char* copied = expression.data();
+  std::size_t copied = 0;
   for (const std::string_view token : tokens) {
     names.push_back(std::string(token) + "_" + std::to_string(names.size()));
-    text.append(copied, token.data()).append(names.back());
-    copied = token.data() + token.size();
+    const std::size_t start = token.data() - expression.data();
+    text.append(expression.substr(copied, start - copied)).append(names.back());
+    copied = start + token.size();
   }
-  text.append(copied, expression.data() + expression.size());
+  text.append(expression.substr(copied));
   return Expression::Parse(system, text, names);
 }
 
 std::optional<Measure> Evaluate(GlobalSystem& system, Expression& expression, const std::vector<Measure>& tokens) {
   Measure measure;
-  std::vector<double> factors;
-  for (const Measure& token : tokens) factors.push_back(token.toSi.factor);
+  std::vector<double> factors(tokens.size());
+  std::ranges::transform(tokens, factors.begin(), [](const Measure& token) { return token.toSi.factor; });
   if (!expression.Evaluate(system, factors, measure.toSi.factor)) return std::nullopt;
   // Except at output times, a power that overflows gives 0 and no failure.
   if (!std::isnormal(measure.toSi.factor)) return std::nullopt;
 
   for (std::size_t dimension = 0; dimension < measure.dimensions.size(); ++dimension) {
-    std::vector<int> powers;
-    for (const Measure& token : tokens) powers.push_back(token.dimensions[dimension]);
+    std::vector<int> powers(tokens.size());
+    std::ranges::transform(tokens, powers.begin(), [&](const Measure& token) { return token.dimensions[dimension]; });
     const auto power = expression.UnitPower(powers);
     if (!power) return std::nullopt;
     measure.dimensions[dimension] = *power;
