@@ -6,7 +6,8 @@
 namespace qel {
 
 void checkvalue(double value, double min, double max, const Instance& instance, const char* requirement, bool fatal) {
-  if (!(value < min || value > max)) return;
+  const bool outside = value < min || value > max;
+  if (!outside) return;
   MessageFprintf(stderr, "\nSubmodel %s instance %d\n%s\nValue is %g\n\n", instance.type.code, instance.number,
                  requirement, value);
   if (fatal) {

@@ -11,7 +11,8 @@ constexpr double breakAwayMargin = 1.001;
 // The motion of the first body as the second sees it.
 class RelativeMotion {
  public:
-  RelativeMotion(const Body& first, const std::optional<Body>& second) : first_(first), second_(second) {}
+  RelativeMotion(const Body& first, const std::optional<Body>& second)
+      : first_(first), second_(second ? &*second : nullptr) {}
 
   double Velocity() const { return second_ ? first_.velocity - second_->velocity : first_.velocity; }
 
@@ -40,7 +41,7 @@ class RelativeMotion {
   double TotalMass() const { return second_->mass + first_.mass; }
 
   const Body& first_;
-  const std::optional<Body>& second_;
+  const Body* second_;  // null for the ground
 };
 
 // It opposes the velocity, and at rest the load. Without the Stribeck curve its size is the given level.

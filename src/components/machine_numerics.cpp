@@ -61,10 +61,11 @@ std::vector<double> emd_rootpoly3_(const MonicCubic& p, double xmin, double xmax
   // A negative discriminant gives NaN, which is not inserted.
   const double spread = std::sqrt(p.p2 * p.p2 - 3 * p.p1);
   std::vector brackets{xmin, xmax};
-  for (const double turningPoint : {(-p.p2 + spread) / 3, (-p.p2 - spread) / 3})
+  for (const double turningPoint : {(-p.p2 + spread) / 3, (-p.p2 - spread) / 3}) {
     emd_insertroot_(turningPoint, brackets);
-  return RootsBetween(
-      brackets, [&](double x) { return emd_poly3_(p, x); }, maxIterations);
+  }
+  const auto cubic = [&](double x) { return emd_poly3_(p, x); };
+  return RootsBetween(brackets, cubic, maxIterations);
 }
 
 std::vector<double> emd_rootpoly4_(const MonicQuartic& p, double xmin, double xmax, int maxIterations) {
@@ -81,8 +82,8 @@ std::vector<double> emd_rootpoly4_(const MonicQuartic& p, double xmin, double xm
   for (const double turningPoint : RootsBetween(slopeBrackets, slope, maxIterations)) {
     emd_insertroot_(turningPoint, brackets);
   }
-  return RootsBetween(
-      brackets, [&](double x) { return emd_poly4_(p, x); }, maxIterations);
+  const auto quartic = [&](double x) { return emd_poly4_(p, x); };
+  return RootsBetween(brackets, quartic, maxIterations);
 }
 
 }  // namespace qel

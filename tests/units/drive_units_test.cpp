@@ -1,5 +1,5 @@
 // The three units that the plant is cut into: the motor, the transmission and the supply. Also, how the
-// units of the drive refuse bad parameters.
+// units of the drive number their ports and parameters, and how they refuse bad ones.
 
 #include <cmath>
 #include <numbers>
@@ -108,6 +108,45 @@ TEST_F(DriveUnitsTest, TheSupplyHoldsItsVoltageAboveItsReference) {
   supply.Step(1e-3);
   EXPECT_EQ(std::pair(supply["U_high"].Get(), supply["U_low"].Get()), std::pair(10.0, 280.0));
   EXPECT_EQ(supply["output@control01_4"].Get(), -280 - 20);
+}
+
+// Hosts of the QEL interface know only these numbers, and masters store the value references that are made of them.
+TEST_F(DriveUnitsTest, PortsAndParametersKeepTheirNumbers) {
+  const struct {
+    const char* unit;
+    std::vector<const char*> inputs, outputs;
+    const char* lastParameter;
+    unsigned lastEntry;
+  } cases[] = {
+      {"Varsk", {"I_low", "I_high"}, {"U_high", "U_low"}, "value@constant_1", 17},
+      {"Pellaro",
+       {"Omega_shaft", "Tcmd", "U_low", "U_high"},
+       {"I_high", "I_low", "T_shaft"},
+       "initial_torque@emd_TableMachine",
+       41},
+      {"Quindle",
+       {"T_shaft", "X_shaft", "V_shaft"},
+       {"F_shaft", "x_measure", "omega_measure", "omega_shaft"},
+       "value@constant",
+       20},
+      {"Hollind", {"T_load", "F_shaft"}, {"x_shaft", "v_shaft"}, "length@arm", 8},
+      {"Brisota", {"Position", "Speed"}, {"T_cmd"}, "initial_ipart@pid_3", 48},
+      {"Wendrix", {"VEL_FB", "POS_FB", "REFERENCE"}, {"OUTPUT"}, "initial_ipart@pid_3", 21},
+      {"Tamrelo",
+       {"torque_input", "psu_vol_input_v", "V_IN", "X_IN"},
+       {"ang_vel_out_rpm", "F_OUT"},
+       "value@constant",
+       71},
+      {"Ulvenor", {"F_INPUT"}, {"X_OUTPUT", "V_OUTPUT", "X_AFTER_LOAD"}, "sign_convention@displacementsensor2", 27},
+  };
+  constexpr unsigned firstInput = 1U << 27, firstOutput = 2U << 27, firstParameter = 3U << 27;
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.unit);
+    const host::Unit unit = host::BuiltUnit(row.unit);
+    for (unsigned i = 0; i < row.inputs.size(); ++i) EXPECT_EQ(unit.Find(row.inputs[i]).reference, firstInput + i);
+    for (unsigned i = 0; i < row.outputs.size(); ++i) EXPECT_EQ(unit.Find(row.outputs[i]).reference, firstOutput + i);
+    EXPECT_EQ(unit.Find(row.lastParameter).reference, firstParameter + row.lastEntry);
+  }
 }
 
 TEST_F(DriveUnitsTest, ABadParameterIsFatalAndNoStepFollows) {

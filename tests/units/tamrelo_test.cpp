@@ -92,6 +92,32 @@ TEST_F(TamreloTest, TheLimitsAreThoseOfTorquePowerAndSpeedInTheHostsUnits) {
   EXPECT_EQ(plant.Machine("maximum_speed").Get(), 11000);
 }
 
+// The machine can give 10 Nm as a motor and 4 Nm as a generator, and is asked for more than either.
+TEST_F(TamreloTest, EachTransitionTypeCarriesTheLimitAcrossZeroSpeed) {
+  const double speeds[] = {20, -5, -20, 5};
+  const auto blended = [](double speed) { return 7 + 3 * std::tanh(0.3 * speed); };
+  const double limits[][4] = {{10, 4, 4, 10}, {blended(20), blended(-5), blended(-20), blended(5)}, {10, 10, 4, 4}};
+  for (const int runType : {test::dynamic | test::fixedStep, test::dynamic}) {
+    for (const int transition : {1, 2, 3}) {
+      Plant plant(unit, 50);
+      plant["run_type@solver"].Set(runType);
+      plant.Machine("characterization").Set(2);
+      plant.Machine("motor_torque_W").SetText("10");
+      plant.Machine("generator_torque_W").SetText("-4");
+      plant.Machine("transition_type").Set(transition);
+      plant.Machine("transition_speed").Set(10);
+      plant.Machine("time_constant").Set(1e-4);
+      plant.Initialize();
+      for (int i = 0; i < 4; ++i) {
+        plant["V_IN"].Set(LoadVelocity(speeds[i]));
+        plant.Step(2e-3);
+        EXPECT_NEAR(plant.Machine("torque").Get(), limits[transition - 1][i], 1e-5)
+            << "run type " << runType << ", transition " << transition << " at " << speeds[i];
+      }
+    }
+  }
+}
+
 TEST_F(TamreloTest, TheEmbeddedMapsAgreeInBothAxisOrders) {
   for (const int order : {1, 2}) {
     Plant plant(unit);

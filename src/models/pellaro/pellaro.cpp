@@ -7,11 +7,10 @@
 // The machine's voltage is U_low − U_high, and its rotor speed is −Omega_shaft.
 
 #include "components/electrical.hpp"
-#include "components/machine.hpp"
+#include "components/machine_network.hpp"
 #include "components/machine_tables/machine_tables.hpp"
 #include "components/mechanical.hpp"
 #include "components/thermal.hpp"
-#include "runtime/model/frame.hpp"
 
 namespace qel {
 namespace pellaro {
@@ -80,15 +79,15 @@ constexpr Port outputs[] = {
     {"T_shaft", torqueOutput, "shaft torque", "Nm"},
 };
 
-class Motor : public Network {
+class Motor : public MachineNetwork<VariableIndex, machine> {
  public:
-  using Network::Network;
+  using MachineNetwork::MachineNetwork;
 
   void Initialize(GlobalSystem& system) {
     THTS1_init(cooling, v[temperature]);
     W000_init(casing);
     TWSG01_init(shaft);
-    EMDTMF01_init(system, machine_);
+    InitializeMachine(system);
     EBES11_init(highInlet);
     EBES11_init(lowInlet);
   }
@@ -102,16 +101,8 @@ class Motor : public Network {
     frame.Assign(torqueOutput, v[shaftTorque]);
     frame.Assign(shaftSpeed, v[speedInput]);
 
-    frame.Block(machine, [&] { v[voltage] = EMDTMF01_calc_voltage(v[port1Potential], v[port2Potential]); });
-    frame.Block(machine, [&] { v[rotorSpeed] = EMDTMF01_calc_speed(v[shaftSpeed], v[casingSpeed]); });
-    frame.Block(machine, [&] { v[generatorLimit] = EMDTMF01_calc_tmaxgenerator(frame, machine_, machinePoint()); });
-    frame.Block(machine, [&] { v[motorLimit] = EMDTMF01_calc_tmaxmotor(frame, machine_, machinePoint()); });
-    frame.Block(machine, [&] {
-      v[maximumTorque] = EMDTMF01_calc_tmax(frame, machine_, v[rotorSpeed], v[generatorLimit], v[motorLimit]);
-    });
-    frame.Block(machine, [&] {
-      v[minimumTorque] = EMDTMF01_calc_tmin(frame, machine_, v[rotorSpeed], v[generatorLimit], v[motorLimit]);
-    });
+    TakeVoltage(frame);
+    LimitTorque(frame);
     ConvertPower(frame);
 
     frame.Assign(port1Current, -v[current]);
@@ -119,23 +110,6 @@ class Motor : public Network {
     frame.Assign(highCurrent, v[port2Current]);
     frame.Assign(lowCurrent, v[port1Current]);
   }
-
-  void Recompute(PartialFrame& frame, int) { ConvertPower(frame); }
-
- private:
-  MachinePoint machinePoint() const { return {v[temperature], v[voltage], v[rotorSpeed], v[torque]}; }
-
-  template <class Frame>
-  void ConvertPower(Frame& frame) {
-    frame.Block(machine, [&] { v[losses] = EMDTMF01_calc_losses(frame, machine_, machinePoint()); });
-    frame.Block(machine, [&] { v[current] = EMDTMF01_calc_current(frame, machine_, machinePoint(), v[losses]); });
-    frame.Block(machine, [&] {
-      frame.derivatives[0] = EMDTMF01_calc(frame, machine_, machinePoint(), v[torqueDemand],
-                                           {v[minimumTorque], v[maximumTorque]}, v[losses], {v[outputLosses]});
-    });
-  }
-
-  Machine machine_{Bind(machine)};
 };
 
 constexpr ModelDefinition definition{

@@ -84,7 +84,7 @@ constexpr Port inputs[] = {
 };
 constexpr Port outputs[] = {
     {"F_shaft", forceOutput, "force on the load", "N"},
-    {"x_measure", positionSignal, "measured position; in cm with the default gain", ""},
+    {"x_measure", positionSignal, "measured position; with the default gain in cm, positive with the force", "cm"},
     {"omega_measure", speedSignal, "measured motor speed", "rev/min"},
     {"omega_shaft", speedOutput, "shaft speed, positive against the torque", "rev/min"},
 };

@@ -7,14 +7,13 @@
 // passes through the converters at which the plant can be cut into Varsk, Pellaro and Quindle.
 
 #include "components/electrical.hpp"
-#include "components/machine.hpp"
+#include "components/machine_network.hpp"
 #include "components/machine_tables/machine_tables.hpp"
 #include "components/mechanical.hpp"
 #include "components/motion_sensor.hpp"
 #include "components/power_sensor.hpp"
 #include "components/signal.hpp"
 #include "components/thermal.hpp"
-#include "runtime/model/frame.hpp"
 
 namespace qel {
 namespace tamrelo {
@@ -166,9 +165,9 @@ constexpr Port outputs[] = {
     {"F_OUT", forceOutput, "force on the load", "N"},
 };
 
-class Plant : public Network {
+class Plant : public MachineNetwork<VariableIndex, machine> {
  public:
-  using Network::Network;
+  using MachineNetwork::MachineNetwork;
 
   void Initialize(GlobalSystem& system) {
     EBZV01_init(ground);
@@ -183,7 +182,7 @@ class Plant : public Network {
     MECRSS0B_init(speedSensor_);
     TWSG02_init(shaftInlet);
     TWSG01_init(shaftOutlet);
-    EMDTMF01_init(system, machine_);
+    InitializeMachine(system);
     EBES11_init(returnInlet);
     EBES11_init(feedInlet);
     EBES12_init(returnOutlet);
@@ -205,12 +204,7 @@ class Plant : public Network {
     ReturnCurrents(frame);
   }
 
-  // Of all that depends on the torque, only the machine leads to its derivative.
-  void Recompute(PartialFrame& frame, int) { ConvertPower(frame); }
-
  private:
-  MachinePoint machinePoint() const { return {v[temperature], v[voltage], v[rotorSpeed], v[torque]}; }
-
   // From ground, the inputs and the torque, as far as each reaches without a component's calculation.
   template <class Frame>
   void SpreadSources(Frame& frame) {
@@ -232,7 +226,7 @@ class Plant : public Network {
     frame.Assign(port1Potential, v[feedOutletPotential]);
     frame.Assign(reducerInputTorque, v[inletTorque]);
     frame.Assign(screwSpeed, ScrewSpeed(v[rodVelocity], v[screwRatio]));
-    frame.Block(machine, [&] { v[voltage] = EMDTMF01_calc_voltage(v[port1Potential], v[port2Potential]); });
+    TakeVoltage(frame);
   }
 
   // The torque out to the load, and its speed back to the machine.
@@ -255,30 +249,6 @@ class Plant : public Network {
     frame.Assign(sensedSpeed, v[reducerInputSpeed]);
     frame.Assign(inletSpeed, v[sensedSpeed]);
     frame.Assign(shaftSpeed, v[inletSpeed]);
-  }
-
-  template <class Frame>
-  void LimitTorque(Frame& frame) {
-    frame.Block(machine, [&] { v[rotorSpeed] = EMDTMF01_calc_speed(v[shaftSpeed], v[casingSpeed]); });
-    frame.Block(machine, [&] { v[generatorLimit] = EMDTMF01_calc_tmaxgenerator(frame, machine_, machinePoint()); });
-    frame.Block(machine, [&] { v[motorLimit] = EMDTMF01_calc_tmaxmotor(frame, machine_, machinePoint()); });
-    frame.Block(machine, [&] {
-      v[maximumTorque] = EMDTMF01_calc_tmax(frame, machine_, v[rotorSpeed], v[generatorLimit], v[motorLimit]);
-    });
-    frame.Block(machine, [&] {
-      v[minimumTorque] = EMDTMF01_calc_tmin(frame, machine_, v[rotorSpeed], v[generatorLimit], v[motorLimit]);
-    });
-  }
-
-  template <class Frame>
-  void ConvertPower(Frame& frame) {
-    frame.Block(machine, [&] { v[losses] = EMDTMF01_calc_losses(frame, machine_, machinePoint()); });
-    frame.Block(machine, [&] { v[current] = EMDTMF01_calc_current(frame, machine_, machinePoint(), v[losses]); });
-    frame.Block(machine, [&] { v[efficiency] = EMDTMF01_calc_efficiency(machine_, machinePoint(), v[losses]); });
-    frame.Block(machine, [&] {
-      frame.derivatives[0] = EMDTMF01_calc(frame, machine_, machinePoint(), v[torqueDemand],
-                                           {v[minimumTorque], v[maximumTorque]}, v[losses], {v[outputLosses]});
-    });
   }
 
   template <class Frame>
@@ -313,7 +283,6 @@ class Plant : public Network {
 
   PowerSensor feedSensor_{Bind(feedSensor)};
   PowerSensor returnSensor_{Bind(returnSensor)};
-  Machine machine_{Bind(machine)};
   MotionSensor speedSensor_{Bind(speedSensor)};
   Reducer reducer_{Bind(reducer)};
   PowerSensor shaftSensor_{Bind(shaftSensor)};

@@ -68,7 +68,8 @@ constexpr Port inputs[] = {{"F_INPUT", forceInput, "force on the mass, positive 
 constexpr Port outputs[] = {
     {"X_OUTPUT", displacementOutput, "displacement of the mass, positive against the force", "m"},
     {"V_OUTPUT", velocityOutput, "velocity of the mass, positive against the force", "m/s"},
-    {"X_AFTER_LOAD", positionSignal, "measured position; with the sensor's defaults in m, positive with the force", ""},
+    {"X_AFTER_LOAD", positionSignal, "measured position; with the sensor's defaults in m, positive with the force",
+     "m"},
 };
 
 class SlidingLoad : public Network {

@@ -47,11 +47,11 @@ constexpr Variable variables[] = {
 constexpr PresetVariable states[] = {{positionIntegral}, {speedIntegral}};
 
 constexpr Port inputs[] = {
-    {"VEL_FB", speed, "measured motor speed", "rev/min"},
-    {"POS_FB", position, "measured position", ""},
-    {"REFERENCE", reference, "position set point", ""},
+    {"VEL_FB", speed, "measured motor speed, positive when the position rises", "rev/min"},
+    {"POS_FB", position, "measured position, in the unit of the set point", "cm"},
+    {"REFERENCE", reference, "position set point; the default gains are for cm", "cm"},
 };
-constexpr Port outputs[] = {{"OUTPUT", command, "torque demand", "Nm"}};
+constexpr Port outputs[] = {{"OUTPUT", command, "torque demand, positive to raise the position", "Nm"}};
 
 constexpr ModelDefinition definition{
     .name = "Wendrix",

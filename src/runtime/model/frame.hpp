@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "runtime/core/state_status.hpp"
 #include "runtime/model/model.hpp"
@@ -124,7 +125,7 @@ class FramedModel final : public Model {
  public:
   FramedModel() : Model(tables) { ModelResetStores(); }
 
-  void ModelInitSubmodels(GlobalSystem& system) override { network_->Initialize(system); }
+  void ModelInitSubmodels(GlobalSystem& system) override { network().Initialize(system); }
   void ModelResetStores() override { network_.emplace(*this); }
 
   void ModelCalc(GlobalSystem& system, std::span<double> derivatives, std::span<double> states, double time,
@@ -151,11 +152,11 @@ class FramedModel final : public Model {
     if (system.runFlags.holdinputs()) time = system.context.settings.GetStartTime();
     if (tables.states.empty()) derivatives[0] = 0;
 
-    if (changedState >= 0 && changedState < std::ssize(tables.states)) {
+    if (changedState >= 0 && std::cmp_less(changedState, tables.states.size())) {
       SaveVariablesAsPrevious(system);
       PartialFrame frame({system, CallFlag::locked, time}, derivatives, variables());
       frame.Assign(tables.states[changedState].variable, states[changedState]);
-      network_->Recompute(frame, changedState);
+      network().Recompute(frame, changedState);
       std::ranges::copy(system.previousVariables, variables().begin());
     }
     system.statistics.CountFunctionEvaluation(system);
@@ -184,12 +185,14 @@ class FramedModel final : public Model {
     ForEach<tables.inputs.size()>([&](std::size_t i) { frame.Assign(tables.inputs[i].variable, system.inputs[i]); });
     frame.Block(cosimulation,
                 [&] { system.discontinuity.CheckStepEndDiscon(system.targetTime, system.runFlags.isstabrun()); });
-    network_->Evaluate(frame);
+    network().Evaluate(frame);
     ForEach<tables.outputs.size()>([&](std::size_t i) { system.outputs[i] = v[tables.outputs[i].variable]; });
     return frame.result();
   }
 
-  std::optional<Circuit> network_;
+  Circuit& network() { return *network_; }  // NOLINT(bugprone-unchecked-optional-access)
+
+  std::optional<Circuit> network_;  // never empty; an optional so that it can be made anew in place
 };
 
 template <class Circuit, const ModelDefinition& tables>
