@@ -1,14 +1,12 @@
 // What a linear streval costs, as a multiple of a bare multilinear look-up in the same motor map. The aim is at most 2.
-#include <benchmark/benchmark.h>
-
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include "bench/ratios.hpp"
 #include "components/machine_tables/machine_tables.hpp"
 #include "runtime/data/characteristics/strinit.hpp"
 
@@ -66,10 +64,8 @@ std::vector<std::array<double, n>> Sweep(const TableNd& table) {
   return path;
 }
 
-double SecondsAlong(const auto& path, auto&& lookUp) {
-  const auto start = std::chrono::steady_clock::now();
+void LookUpAlong(const auto& path, auto&& lookUp) {
   for (const auto& point : path) benchmark::DoNotOptimize(lookUp(point));
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 template <std::size_t n>
@@ -93,15 +89,12 @@ void CompareWithBareLookUp(benchmark::State& state, const std::string& map) {
     return state.SkipWithError("the two look-ups disagree");
   }
 
-  // The fastest pass of each is the one that other processes disturbed least.
-  double bareSeconds = HUGE_VAL;
-  double strevalSeconds = HUGE_VAL;
+  bench::Stopwatch work, reference;
   for ([[maybe_unused]] auto pass : state) {
-    bareSeconds = std::fmin(bareSeconds, SecondsAlong(path, bare));
-    strevalSeconds = std::fmin(strevalSeconds, SecondsAlong(path, characteristic));
+    reference.Time([&] { LookUpAlong(path, bare); });
+    work.Time([&] { LookUpAlong(path, characteristic); });
   }
-  state.counters["ns per call"] = 1e9 * strevalSeconds / path.size();
-  state.counters["ratio"] = strevalSeconds / bareSeconds;
+  bench::ReportRatio(state, work.SecondsPer(path.size()), reference.SecondsPer(path.size()), 2);
 }
 
 void StrevalOneAxis(benchmark::State& state) { CompareWithBareLookUp<1>(state, "TM_TorqueMax_W"); }
