@@ -68,10 +68,8 @@ void LimitToStopTime(const BdfOptions& options, const BdfWork& work);
 
 // Whether the history is at that time or beyond it.
 inline bool HasReached(const BdfWork& work, double t) { return (work.time - t) * work.step >= 0; }
-// Whether there is such an event, no later than tout.
-inline bool IsDue(std::optional<double> event, const BdfWork& work, double tout) {
-  return event && (tout - *event) * work.step >= 0;
-}
+// Whether an event at that time comes no later than tout.
+inline bool IsDue(double event, const BdfWork& work, double tout) { return (tout - event) * work.step >= 0; }
 // To within rounding; false if there is none.
 bool IsAtStopTime(const BdfOptions& options, const BdfWork& work);
 

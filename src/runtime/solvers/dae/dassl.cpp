@@ -159,7 +159,9 @@ class Solver {
     return std::ranges::all_of(memory_.weights, [](double weight) { return weight > 0; });
   }
 
-  bool IsDiscontinuityDue() const { return IsDue(memory_.pendingDiscontinuity, work_, tout_); }
+  bool IsDiscontinuityDue() const {
+    return memory_.pendingDiscontinuity && IsDue(*memory_.pendingDiscontinuity, work_, tout_);
+  }
 
   DaeStatus Deliver(Delivery delivery) {
     t_ = delivery.time;

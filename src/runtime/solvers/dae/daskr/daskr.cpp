@@ -202,7 +202,7 @@ class Solver : DenseOutput {
       if (!options_.returnEveryStep && (end - call_.tout) * work_.step > 0) end = call_.tout;
       if (const Outcome outcome = Answer(Roots().DRCHEK(end))) return outcome;
     }
-    if (!IsDue(pending, work_, call_.tout)) return std::nullopt;
+    if (!pending || !IsDue(*pending, work_, call_.tout)) return std::nullopt;
     state_.history.Interpolate(call_.left.time, call_.left.y, call_.left.yp);
     return Deliver({*pending, DaeStatus::discontinuity});
   }
