@@ -9,7 +9,7 @@
 namespace fuzz {
 
 struct Runtime {
-  Runtime() : system(context, {}) {
+  explicit Runtime(qel::Revision revision = qel::Revision::newer) : context(revision), system(context, {}) {
     qel::SetGlobalSystem(&system);
     qel::SetRunType(system, qel::RunType::dynamic);
     // Messages are formatted, so that their arguments are checked, and then dropped.

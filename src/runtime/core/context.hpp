@@ -10,7 +10,8 @@
 
 namespace qel {
 
-// The generation of the unit. It decides when global parameters are evaluated and how 1-D cubic splines behave.
+// The generation of the unit. It decides when global parameters are evaluated, and in which form a cubic table of one
+// axis is kept and evaluated.
 enum class Revision { older, newer };
 
 // Requests that pass between the host, the solvers and the linearisation.

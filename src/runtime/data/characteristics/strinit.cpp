@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <map>
 #include <numeric>
 #include <optional>
 #include <utility>
@@ -34,15 +35,15 @@ void ExplainWhyNoExpression(GlobalSystem& system, const std::string& text, const
 }
 
 bool CheckTokens(const TextSlots& tokens) {
+  std::map<std::string_view, int> uses;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (tokens[i].empty()) return Refuse("\nError in strinit(u): the token %zu is empty.\n", i + 1);
+    ++uses[tokens[i]];
   }
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    for (std::size_t later = i + 1; later < tokens.size(); ++later) {
-      if (tokens[i] != tokens[later]) continue;
-      return Refuse("\nError in strinit(u): the token '%s' appears twice in the list of tokens.\n",
-                    std::string(tokens[i]).c_str());
-    }
+    if (uses[tokens[i]] == 1) continue;
+    return Refuse("\nError in strinit(u): the token '%s' appears twice in the list of tokens.\n",
+                  std::string(tokens[i]).c_str());
   }
   return true;
 }
@@ -124,7 +125,7 @@ struct Request {
       case Interpolation::linear:
         return SplineNd::Linear(grid, settings);
       case Interpolation::cubic:
-        return SplineNd::Cubic(grid, settings);
+        return SplineNd::Cubic(grid, settings, system.context.revision);
     }
     MessageFprintf(stderr, "\nAllowed values for interpolation type are %d,%d or %d.\n", 1, 2, 3);
     return std::nullopt;

@@ -66,7 +66,7 @@ bool RecheckInterval(double x, Abscissae points, int& word) {
 }
 
 int IntervalNear(int word, double x, Abscissae points) {
-  if (word == unsetInterval) return FindInterval(x, points);
+  if (word == unsetInterval || std::isnan(x)) return FindInterval(x, points);
   TrackInterval(x, points, word);
   return word;
 }

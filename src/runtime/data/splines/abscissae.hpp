@@ -26,7 +26,8 @@ int FindInterval(double x, Abscissae points);
 bool TrackInterval(double x, Abscissae points, int& word);
 bool RecheckInterval(double x, Abscissae points, int& word);
 
-// The interval of x, searched from the word if that is set.
+// The interval of x, searched from the word if that is set. NaN lies in interval 0 whatever the word, so that it flows
+// into the result instead of passing for a point beyond a held end.
 int IntervalNear(int word, double x, Abscissae points);
 
 // The nearest interval that exists, whatever a caller's word holds.

@@ -24,8 +24,9 @@ double Accelerate(const FrictionMass& body, double force, double velocity, doubl
 }  // namespace
 
 double FrictionAcceleration(GlobalSystem& system, FrictionMass& body, double force, double& velocity) {
-  if (body.slidingFriction == 0 && body.breakawayForce == 0)
+  if (body.slidingFriction == 0 && body.breakawayForce == 0) {
     return Accelerate(body, force, velocity, std::abs(velocity));
+  }
 
   DiscontinuityState& state = system.discontinuity;
   if (state.IsFree() && !system.firstEvaluation && Sign(body.motion) * velocity < 0) {

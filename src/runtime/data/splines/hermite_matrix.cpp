@@ -26,8 +26,9 @@ std::unique_ptr<SparseMatrix> MakeMatrix(std::size_t axisCount) {
   auto matrix = GetSparseMatrixPtr(order, order, MatrixKind::sparse);
   std::vector<double> entries(order);
   for (int column = 0; column < order; ++column) {
-    for (int row = 0; row < order; ++row)
+    for (int row = 0; row < order; ++row) {
       entries[row] = Entry(axisCount, row, sets[column / corners], column % corners);
+    }
     IncludeExpandedColumnToSparseMatrix(*matrix, entries, column);
   }
   return matrix;

@@ -56,7 +56,7 @@ AxisPosition LinearSpline::SelectInterval(DiscontinuityState& state, double x, b
   if (periodic()) x = ReducePeriodic(x, x_);
   int found = IntervalNear(word, x, x_);
   if (found == LastIndex(x_) && ends_.above == OutOfRange::extrapolate) --found;
-  if (found < 0 && ends_.below != OutOfRange::hold) found = 0;
+  if (found < 0 && ends_.below == OutOfRange::extrapolate) found = 0;
   if (!lockable || state.IsFree() || word == unsetInterval) word = found;
 
   const int frozen = ClampInterval(word, x_);

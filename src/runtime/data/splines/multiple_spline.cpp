@@ -111,8 +111,9 @@ bool CheckDistinct(Numbers y) {
 
 std::optional<Curve> CreateCurve(const CurveData& data, const FamilySettings& settings) {
   if (settings.splineType == 1) {
-    if (auto cubic = CubicSpline::Create(data.x, data.z, settings.left, settings.right))
+    if (auto cubic = CubicSpline::Create(data.x, data.z, settings.left, settings.right)) {
       return Curve{std::move(*cubic)};
+    }
   } else if (auto linear = LinearSpline::Create(data.x, data.z, settings.left.indicator, settings.right.indicator)) {
     return Curve{std::move(*linear)};
   }

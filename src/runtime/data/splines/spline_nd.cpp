@@ -3,25 +3,26 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 #include "runtime/core/numbers.hpp"
 #include "runtime/data/argument_count.hpp"
 #include "runtime/data/splines/hermite_matrix.hpp"
 #include "runtime/data/splines/polyline.hpp"
 #include "runtime/data/splines/refusal.hpp"
+#include "runtime/data/splines/segments.hpp"
 
 namespace qel {
 namespace {
 
-constexpr int holdIndicator = 2;
-constexpr int cyclicIndicator = 3;
 constexpr int tangentMode = 1;
 constexpr int cubicMode = 2;
 
 bool IsEffective(const std::vector<double>& axis) { return axis.size() > 1; }
 
 bool IsCyclic(std::span<const int> indicators, std::size_t axis) {
-  return indicators[2 * axis] == cyclicIndicator || indicators[2 * axis + 1] == cyclicIndicator;
+  return OutOfRange{indicators[2 * axis]} == OutOfRange::periodic ||
+         OutOfRange{indicators[2 * axis + 1]} == OutOfRange::periodic;
 }
 
 bool CheckDimension(const char* routine, const GridView& grid, const SplineSettings& settings) {
@@ -159,6 +160,7 @@ std::optional<SplineNd> SplineNd::Constant(const GridView& grid, const SplineSet
       !CheckIndicators("Constant", 2, grid, settings.boundaryIndicators)) {
     return std::nullopt;
   }
+  // Steps cannot be extrapolated, so the caller's numbers start at OutOfRange::hold.
   std::vector<int> indicators(2 * grid.axes.size());
   for (std::size_t end = 0; end < indicators.size(); ++end) indicators[end] = settings.boundaryIndicators[end] + 1;
   return CreateSplineNd(Kind::constant, grid, indicators, settings.discontinuityFlag == 1);
@@ -169,14 +171,18 @@ std::optional<SplineNd> SplineNd::Linear(const GridView& grid, const SplineSetti
   return CreateSplineNd(Kind::linear, grid, settings.boundaryIndicators, settings.discontinuityFlag == 1);
 }
 
-std::optional<SplineNd> SplineNd::Cubic(const GridView& grid, const SplineSettings& settings,
+std::optional<SplineNd> SplineNd::Cubic(const GridView& grid, const SplineSettings& settings, Revision revision,
                                         CoefficientMethod method) {
   if (!CheckDimension("qelsplinitnd", grid, settings) || !CheckMethod(method) || !CheckCubicDimension(grid) ||
       !CheckSizes("Cubic", 2, grid) || !CheckCubicEnds(grid, settings)) {
     return std::nullopt;
   }
   auto spline = CreateSplineNd(Kind::cubic, grid, settings.boundaryIndicators, settings.discontinuityFlag == 1);
-  if (spline) spline->FitCubics(settings, method);
+  if (!spline) return std::nullopt;
+  spline->FitCubics(settings, method);
+  if (revision == Revision::older && spline->effectiveDimension() == 1 && method == CoefficientMethod::spline) {
+    spline->KeepKnotCurvatures();
+  }
   return spline;
 }
 
@@ -199,8 +205,8 @@ SplineNd::SplineNd(Kind kind, const GridView& grid, std::span<const int> indicat
                      .input = k,
                      .stride = stride,
                      .cyclic = cyclic,
-                     .clampsBelow = !cyclic && indicators[2 * k] == holdIndicator,
-                     .clampsAbove = !cyclic && indicators[2 * k + 1] == holdIndicator});
+                     .clampsBelow = !cyclic && OutOfRange{indicators[2 * k]} == OutOfRange::hold,
+                     .clampsAbove = !cyclic && OutOfRange{indicators[2 * k + 1]} == OutOfRange::hold});
   }
   Thin();
   PrepareEvaluation();
@@ -227,6 +233,17 @@ void SplineNd::FitCubics(const SplineSettings& settings, CoefficientMethod metho
                          settings.boundaryValues[upper]});
   }
   coefficients_ = NCubicSpline(cubicAxes, values_, method);
+}
+
+void SplineNd::KeepKnotCurvatures() {
+  const Abscissae points = axes_.front().points;
+  const std::vector<double> blocks = std::exchange(coefficients_, {});
+  const auto curvature = [&](int cell, double t) {
+    const CellCoordinate at{t, points[cell + 1] - points[cell], 2};
+    return CellPolynomial(std::span(blocks).subspan(4 * cell, 4), {&at, 1});
+  };
+  for (int cell = 0; cell < LastIndex(points); ++cell) curvatures_.push_back(curvature(cell, 0));
+  curvatures_.push_back(curvature(LastIndex(points) - 1, 1));
 }
 
 // The values stay where they are, since each axis carries its own stride.

@@ -13,6 +13,7 @@
 #include <span>
 #include <vector>
 
+#include "runtime/core/context.hpp"
 #include "runtime/core/discontinuity.hpp"
 #include "runtime/data/splines/abscissae.hpp"
 #include "runtime/data/splines/cubic_cells.hpp"
@@ -36,7 +37,9 @@ class SplineNd {
   // These copy the table. Nothing, after a message, when it or the settings are refused.
   static std::optional<SplineNd> Constant(const GridView& grid, const SplineSettings& settings);
   static std::optional<SplineNd> Linear(const GridView& grid, const SplineSettings& settings);
-  static std::optional<SplineNd> Cubic(const GridView& grid, const SplineSettings& settings,
+  // The older revision keeps a spline of one effective axis as its second derivatives at the knots. That is the same
+  // curve, rounded differently. The other methods make no such spline, as their second derivatives jump.
+  static std::optional<SplineNd> Cubic(const GridView& grid, const SplineSettings& settings, Revision revision,
                                        CoefficientMethod method = CoefficientMethod::spline);
 
   Kind kind() const { return kind_; }
@@ -109,6 +112,7 @@ class SplineNd {
                                                 bool lockable);
   void Thin();
   void FitCubics(const SplineSettings& settings, CoefficientMethod method);
+  void KeepKnotCurvatures();
   void PrepareEvaluation();
 
   void Locate(DiscontinuityState& state, const double* x, bool keepsCell);
@@ -123,6 +127,7 @@ class SplineNd {
 
   double Multilinear(Directions directions) const;
   double CellCubic(Directions directions) const;
+  double SegmentCubic(Directions directions) const;
   double ExtrapolatedCubic(const Axis* direction) const;
   double FirstDerivativeAlong(const Axis* axis) const;
   double SecondDerivativeAlong(const Axis* first, const Axis* second) const;
@@ -138,7 +143,9 @@ class SplineNd {
   std::vector<Axis> axes_;  // the effective ones; at least one
   std::vector<std::size_t> cornerOffsets_;
   std::vector<double> integrals_;  // from 0 to each point, made at the first use
-  std::vector<double> coefficients_;
+  // A cubic spline has one of these two.
+  std::vector<double> coefficients_;  // of every cell
+  std::vector<double> curvatures_;    // the second derivative at every knot
 };
 
 }  // namespace qel

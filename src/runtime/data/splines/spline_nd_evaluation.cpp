@@ -52,10 +52,7 @@ void SplineNd::Locate(DiscontinuityState& state, const double* x, bool keepsCell
     const Abscissae points = axis.points;
     const int last = LastIndex(points);
     axis.argument = x[axis.input];
-    if (axis.cyclic) {
-      axis.argument =
-          ReducePeriodicCounted(state, axis.argument, points, axis.periods, keepsCell && kind_ != Kind::cubic);
-    }
+    if (axis.cyclic) axis.argument = ReducePeriodicCounted(state, axis.argument, points, axis.periods, keepsCell);
 
     int found = IntervalNear(axis.kept, axis.argument, points);
     if (kind_ != Kind::cubic) {
@@ -109,7 +106,18 @@ double SplineNd::Multilinear(Directions directions) const {
   return corners[0];
 }
 
+double SplineNd::SegmentCubic(Directions directions) const {
+  const Axis& axis = axes_.front();
+  const KnotPair xk = Segment(axis.points, axis.cell);
+  const KnotPair yk = Segment(values_, axis.cell);
+  const KnotPair y2 = Segment(curvatures_, axis.cell);
+  const auto order = std::ranges::count(directions, &axis);
+  if (order == 0) return splsegval(axis.at, xk, yk, y2);
+  return order == 1 ? splsegslope(axis.at, xk, yk, y2) : linseginterp(axis.at, xk, y2);
+}
+
 double SplineNd::CellCubic(Directions directions) const {
+  if (!curvatures_.empty()) return SegmentCubic(directions);
   CellCoordinate coordinates[maxCubicAxes];
   std::size_t cell = 0;
   for (std::size_t k = axes_.size(); k-- > 0;) {
@@ -185,8 +193,9 @@ double SplineNd::Integral(DiscontinuityState& state, std::span<const double> x) 
       return values_[i];
     });
   };
-  if (integrals_.empty())
+  if (integrals_.empty()) {
     integrals_ = ComputeIntegrals(axis.points, values_, polyline(FindInterval(0, axis.points), 0));
+  }
   LocateForOrder(state, x.data(), 0);
   const int i = axis.cell;
   return integrals_[i] + Trapezoid(axis.points[i], axis.at, values_[i], polyline(i, axis.at));

@@ -77,7 +77,7 @@ int lsplinitnd(GlobalSystem& system, const GridView& grid, const SplineSettings&
 }
 
 int qelsplinitnd(GlobalSystem& system, const GridView& grid, const SplineSettings& settings, CoefficientMethod method) {
-  return Registry(system).AddIfMade(system, SplineNd::Cubic(grid, settings, method));
+  return Registry(system).AddIfMade(system, SplineNd::Cubic(grid, settings, system.context.revision, method));
 }
 
 bool splfree(GlobalSystem& system, int index) {
@@ -118,8 +118,9 @@ bool SplineDerivative(const char* routine, DiscontinuityState& state, SplineNd& 
 bool SplineSecondDerivative(const char* routine, DiscontinuityState& state, SplineNd& spline, int first, int second,
                             Point x, double& value) {
   if (!IsDirection(spline, first)) return Refuse("\n\nCall to %s with invalid first direction : %d\n", routine, first);
-  if (!IsDirection(spline, second))
+  if (!IsDirection(spline, second)) {
     return Refuse("\n\nCall to %s with invalid second direction : %d\n", routine, second);
+  }
   value = spline.SecondDerivative(state, first - 1, second - 1, x);
   return true;
 }
@@ -167,8 +168,9 @@ bool splevalvalld2(GlobalSystem& system, int index, SeparateInputs x, SeparateRe
 bool splevali(GlobalSystem& system, int index, Point x, double& value) {
   SplineNd* spline = Find("splevali", system, index, x);
   if (!spline) return false;
-  if (spline->effectiveDimension() > 1)
+  if (spline->effectiveDimension() > 1) {
     return Refuse("\n\nCall to splevali with spline of dimension greater than 1.\n");
+  }
   if (spline->kind() == SplineNd::Kind::cubic) return Refuse("\n\nCall to splevali for cubic spline.\n");
   value = spline->Integral(system.discontinuity, x);
   return true;

@@ -93,8 +93,19 @@ TEST_F(CharacteristicTest, EveryKindOfTextGivesTheSameFunction) {
 
   ASSERT_TRUE(strevald2(system, Create("x*x*y", {"x", "y"}), 1, 2, Vector{3, 0}, {&result, 1}));
   EXPECT_EQ(result, 6);
+  ASSERT_TRUE(strevald2(system, Create(File("# Table format: 2D\n2 2\n0 1\n0 2\n0 0 0 8\n"), {"x", "y"}), 1, 2,
+                        Vector{3, 0}, {&result, 1}));
+  EXPECT_EQ(result, 4);
   EXPECT_FALSE(strevald2(system, 3, 1, 2, Vector{0, 0}, {&result, 1}));
   EXPECT_THAT(printed.errors, HasSubstr("Second derivative not implemented for T1D table."));
+}
+
+TEST_F(CharacteristicTest, ACubicFamilyTakesItsEndsFromAllThreeLists) {
+  // x² on both curves, the upper one raised by 10; its slopes are given at both ends.
+  const std::string family = File("# Table format: T1D\n0 3\n1 1\n2 4\n3 9\n1 3\n1 11\n2 14\n3 19\n");
+  const int index = Create(family, {"x", "y"}, {{2, 2, 2, 1}, {1, 2}, {2, 6}}, Interpolation::cubic);
+  EXPECT_NEAR(Value(index, {0, 5}), -1 + 10, 1e-12) << "the tangent on the left, held at the top";
+  EXPECT_NEAR(Value(index, {4, -1}), 16 - 10, 1e-12) << "the cubic on the right, extrapolated at the bottom";
 }
 
 TEST_F(CharacteristicTest, TheDiscontinuityFlagDecidesWhetherBranchesAreKept) {
@@ -138,6 +149,11 @@ TEST_F(CharacteristicTest, AResponseSurfaceNeedsRoomForAllItsFactorsAndResponses
   ASSERT_TRUE(strevalv(system, index, {2}, {p, q})) << printed.errors;
   EXPECT_EQ(p, 17);
   EXPECT_EQ(q, 10);
+  ASSERT_TRUE(strevalvd(system, index, 1, {2}, {p, q}));
+  EXPECT_EQ((Vector{p, q}), (Vector{24, 5}));
+  Vector curvatures(2);
+  ASSERT_TRUE(strevald2(system, index, 1, 1, Vector{2}, curvatures));
+  EXPECT_EQ(curvatures, (Vector{24, 0}));
   EXPECT_FALSE(streval(system, index, Vector{2}, {&result, 1}));
   EXPECT_FALSE(strevalv(system, index, {}, {p, q}));
   EXPECT_EQ(printed.errors,
@@ -174,6 +190,7 @@ TEST_F(CharacteristicTest, TheSimplerPair) {
   EXPECT_EQ(ComputeExpression(system, InterpretExpression(system, File("0 0\n2 4\n"), {"x"}, {1, 2}), 3, 0), 4);
   EXPECT_THAT(printed.output, HasSubstr("read 2 value-pairs"));
   ExpectRefused(InterpretExpression(system, "x+", {"x"}, {}), "Cannot add arithmetic operation");
+  ExpectRefused(InterpretExpression(system, File(gridData), {"x", "y"}, {}), "unable to create 2D spline");
   ExpectRefused(InterpretExpression(system, "x", {"x", "y", "z"}, {}), "limited to 1 or 2");
   EXPECT_THAT(FatalMessageOf([&] { ComputeExpression(system, 9, 0, 0); }), HasSubstr("Terminating program"));
 }

@@ -90,11 +90,19 @@ TEST_F(CurveTest, LinearValueSlopeAndIntegrals) {
   Lock();
   LinearSplineValueWithHint(system, index, 2.5, true, word);
   EXPECT_FALSE(ChangeReported()) << "a collinear point is no knot";
+  EXPECT_EQ(LinearSplineSlopeWithHint(system, index, 3.5, true, word), 1);
+  EXPECT_DOUBLE_EQ(LinearSplineIntegralWithHint(system, index, 2, true, word), 2);
+  Lock();
   SetLinearSplineTimeEvents(system, index, true);
   state.BeginDisconStep(1.5, 10);
   state.SetDisconTime(3.5);
   EXPECT_DOUBLE_EQ(LinearSplineValueWithHint(system, index, 3.5, true, word), 3.5);
   EXPECT_EQ(state.GetTimeDiscon(), 3);
+
+  freelsp(system, index);
+  freelsp(system, index);
+  EXPECT_THAT(printed.errors, HasSubstr("This linear spline has already been freed."));
+  EXPECT_THAT(FatalMessageOf([&] { LinearSplineValue(system, 2, 0, false); }), HasSubstr("No linear spline with"));
 }
 
 // The same tent of three knots along the periodic axis of each kind.
@@ -112,6 +120,9 @@ TEST_F(CurveTest, LockedPeriodicAxesContinueTheirIntervalBothWays) {
   };
   const std::array<double, 3> moves[] = {{0.5, 1.25, 1.25}, {0.5, -0.25, -0.25}, {1.5, 0.75, 1.25}, {1.5, 2.25, -0.25}};
   for (const auto& value : kinds) {
+    Free();
+    value(0.5);
+    EXPECT_TRUE(std::isnan(value(HUGE_VAL)));
     for (const auto& [from, to, continued] : moves) {
       Free();
       EXPECT_EQ(value(from + 4), 0.5);
@@ -141,10 +152,16 @@ TEST_F(CurveTest, SurfaceExtrapolatesOrHoldsOnEachSide) {
   EXPECT_THAT(ComputeSlopes2d(system, index, 1), ElementsAre(Vector{2, 3, 5}, Vector{2, 3, 5}));
   EXPECT_THAT(ComputeSlopes2d(system, index, 2), ElementsAre(Vector{1, 1}, Vector{2, 2}, Vector{3, 3}));
 
+  Lock();
+  EXPECT_EQ(getlspdx_(system, index, 0.5, 2, true), 0) << "still beyond the held end";
+  EXPECT_TRUE(ChangeReported());
+
   setlspl2point_(system, index, 0, 2, 42);
   EXPECT_EQ(getlspl2_(system, index, 0, 3, false), 42);
   EXPECT_THAT(FatalMessageOf([&] { setlspl2point_(system, index, 3, 0, 0); }), HasSubstr("invalid position"));
   ExpectRefused(InitLinearSpline2d(system, Grid({{0, 1}, {0, 1}}, {1, 2, 1, 3}), {1, 1, 3, 1}), "Check the 2 row");
+  ExpectRefused(InitLinearSpline2d(system, Grid({{0, 1}, {0}}, {1, 2}), {1, 1, 1, 1}), "at least 2 data points");
+  EXPECT_THAT(FatalMessageOf([&] { getlspl2_(system, 1, 0, 0, false); }), HasSubstr("getlspl2_ with invalid index 1"));
 }
 
 // Curves of unequal points, in no order, of (1 + x)(2 + y)(3 + z).
@@ -200,6 +217,7 @@ TEST_F(CurveTest, FamiliesRefuseBadData) {
   ExpectRefused(spoilt([](Stack& s) { s.values[6] = NAN; }), "the 4th z-value of the spline # 2 is NaN");
   ExpectRefused(spoilt([](Stack& s) { s.x[1] = 0; }), "x-values of the spline # 1 are not strictly monotonic");
   ExpectRefused(spoilt([](Stack& s) { s.y[0] = 2; }), "which values are 2)");
+  ExpectRefused(spoilt([](Stack& s) { s.y[1] = NAN; }), "the 2th y-value is NaN");
   ExpectRefused(spoilt(unspoilt, {.top = 0}), "top data out of range");
   ExpectRefused(spoilt(unspoilt, {.bottom = 3}), "last z-values must be the same");
   ExpectRefused(spoilt(unspoilt, {.left = {3}}), "not the case in the spline 1");
@@ -229,6 +247,10 @@ TEST_F(CurveTest, CallersOwnTables) {
   int otherWord = 0;
   EXPECT_EQ(TableInterp2d(state, 1.5, 3, x, Vector{0, 2}, Vector{0, 1, 2, 10, 11, 12}, word, otherWord, true), 16.5);
   EXPECT_EQ(TableInterp2d(state, 9, 0.5, Vector{0}, x, y, word, otherWord, true), 0.5e9);
+  Lock();
+  word = otherWord = 0;
+  TableInterp2d(state, 1 + 1e-9, 1, x, Vector{0, 2}, Vector(6), word, otherWord, true);
+  EXPECT_TRUE(ChangeReported()) << "no crossing of a surface is smooth";
 }
 
 TEST_F(CurveTest, FrictionSticksBreaksAwayAndStops) {
@@ -251,6 +273,14 @@ TEST_F(CurveTest, FrictionSticksBreaksAwayAndStops) {
   velocity = 1e-3;
   EXPECT_EQ(FrictionAcceleration(system, body, -1, velocity), 0);
   EXPECT_EQ(velocity, 0);
+
+  FrictionMass massless{.slidingFriction = 3, .breakawayForce = 5, .motion = Motion::forward};
+  velocity = -1e-3;
+  EXPECT_EQ(FrictionAcceleration(system, massless, 6, velocity), 0);
+  EXPECT_EQ(massless.breakawayForce, 6);
+  FrictionMass smooth{.mass = 2, .firstDamping = 1, .quadraticDrag = 0.25};
+  velocity = -2;
+  EXPECT_EQ(FrictionAcceleration(system, smooth, 1, velocity), (1 + 2 + 1) / 2.0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "runtime/data/splines/cubic_spline.hpp"
 #include "runtime/data/splines/hermite_matrix.hpp"
+#include "runtime/data/splines/segments.hpp"
 #include "runtime/data/splines/spline_nd_registry.hpp"
 #include "tests/runtime/data/splines/spline_fixture.hpp"
 
@@ -104,6 +105,7 @@ TEST_F(SplineNdTest, EndsHoldOrRepeat) {
   const int held = lsplinitnd(system, Grid({{0, 1, 2}}, {0, 10, 30}), Everywhere(2));
   EXPECT_EQ(Value(held, {-1}), 0);
   EXPECT_EQ(Value(held, {3}), 30);
+  EXPECT_TRUE(std::isnan(Value(held, {NAN}))) << "it is no point beyond the end";
   EXPECT_EQ(Slope(held, 1, {3}), 0);
   ASSERT_TRUE(splevalalld(system, held, Vector{3}, {&result, 1}));
   EXPECT_EQ(result, 20);
@@ -164,6 +166,14 @@ TEST_F(SplineNdTest, LockedEvaluationStaysInItsCell) {
   EXPECT_EQ(Value(lockable, {0.5}), 4.5);
 }
 
+TEST_F(SplineNdTest, LockedCurvatureContinuesItsCellAcrossTheEndOfThePeriod) {
+  const int index = qelsplinitnd(system, Grid({{0, 1, 2}}, {0, 1, 0}), Everywhere(3));
+  EXPECT_DOUBLE_EQ(Second(index, 1, 1, {1.75}), 3);
+  Lock();
+  EXPECT_DOUBLE_EQ(Second(index, 1, 1, {2.25}), 9);
+  EXPECT_TRUE(ChangeReported());
+}
+
 TEST_F(SplineNdTest, EveryCubicMethodReproducesMultiaffineData) {
   for (const int count : {1, 2, 4, 6}) {
     for (const CoefficientMethod method : methods) {
@@ -206,6 +216,9 @@ TEST_F(SplineNdTest, CubicContinuesAlongItsTangent) {
   EXPECT_DOUBLE_EQ(Slope(index, 2, {4, 0.5}), 4 + 2 * 3.5);
   EXPECT_EQ(Second(index, 1, 1, {4, 0.5}), 0);
   EXPECT_EQ(Second(index, 1, 2, {4, 3}), 0);
+  double xx = 1, xy = 0, yy = 1;
+  ASSERT_TRUE(splevalvalld2(system, index, {4, 3}, {xx, xy, yy}));
+  EXPECT_THAT((Vector{xx, xy, yy}), Pointwise(DoubleNear(1e-13), {0.0, 3.5, 0.0})) << "here it is that of the corner";
 }
 
 TEST_F(SplineNdTest, CubicAgreesWithTheOneDimensionalSpline) {
@@ -213,6 +226,7 @@ TEST_F(SplineNdTest, CubicAgreesWithTheOneDimensionalSpline) {
     for (const CubicEnd end : {CubicEnd::natural, CubicEnd::givenSlope, CubicEnd::cyclic}) {
       const int code = static_cast<int>(end);
       const int index = qelsplinitnd(system, grid, {{code, code}, {1, 2}, {0.5, -2}});
+      auto older = SplineNd::Cubic(grid, {{code, code}, {1, 2}, {0.5, -2}}, Revision::older);
       const auto curve = CubicSpline::Create(grid.axes[0], grid.values, {1, end, 0.5}, {2, end, -2});
       for (double x = -1.05; x < 6; x += 0.35) {
         SCOPED_TRACE(testing::Message() << "end " << code << " at " << x);
@@ -220,9 +234,74 @@ TEST_F(SplineNdTest, CubicAgreesWithTheOneDimensionalSpline) {
         EXPECT_NEAR(Value(index, {x}), curve->Value(x), 1e-10);
         EXPECT_NEAR(Slope(index, 1, {x}), curve->Slope(x), 1e-10);
         EXPECT_NEAR(Second(index, 1, 1, {x}), curve->Curvature(state, x, word), 1e-10);
+        EXPECT_NEAR(older->Value(state, {&x, 1}), curve->Value(x), 1e-10);
+        EXPECT_NEAR(older->Derivative(state, 0, {&x, 1}), curve->Slope(x), 1e-10);
+        EXPECT_NEAR(older->SecondDerivative(state, 0, 0, {&x, 1}), curve->Curvature(state, x, word), 1e-10);
       }
     }
   }
+}
+
+// Only the right mixed derivatives make it so.
+TEST_F(SplineNdTest, CubicOfAProductIsTheProductOfTheCurves) {
+  const Vector knots = {0, 0.5, 2, 3};
+  const auto factor = [](double x, int k) { return 1 + x * (3 - x) * (x - k); };
+  const Grid grid = Sample({knots, knots, knots},
+                           [&](const Vector& x) { return factor(x[0], 0) * factor(x[1], 1) * factor(x[2], 2); });
+  const Vector x = {0.3, 2.6, 1.1};
+  for (const Ints& ends : {Ints{1, 1, 1, 1, 1, 1}, Ints{3, 3, 1, 1, 3, 3}, Ints{1, 1, 3, 3, 1, 1}}) {
+    Vector values, slopes;
+    for (int k = 0; k < 3; ++k) {
+      const Grid line = Sample({knots}, [&](const Vector& at) { return factor(at[0], k); });
+      const int curve = qelsplinitnd(system, line, Everywhere(ends[2 * k]));
+      values.push_back(Value(curve, {x[k]}));
+      slopes.push_back(Slope(curve, 1, {x[k]}));
+    }
+    const int index = qelsplinitnd(system, grid, {ends, Ints(6, 2), Vector(6)});
+    EXPECT_NEAR(Value(index, x), values[0] * values[1] * values[2], 1e-12);
+    ASSERT_TRUE(splevalvd2(system, index, 3, 1, {x[0], x[1], x[2]}, result));
+    EXPECT_NEAR(result, slopes[0] * values[1] * slopes[2], 1e-12);
+  }
+}
+
+TEST_F(SplineNdTest, EachMethodHasItsOwnRuleAtTheEnds) {
+  using enum CoefficientMethod;
+  const Grid chord({{0, 2}}, {0, 2});
+  const Grid peak({{0, 1, 2}}, {0, 1, -9});
+  const struct {
+    CoefficientMethod method;
+    const Grid& grid;
+    Ints ends;  // a given slope is 3
+    double lower, upper;
+  } cases[] = {
+      {spline, chord, {2, 1}, 3, 0},      {spline, chord, {2, 4}, 3, -1},     {spline, chord, {1, 2}, 1, 1},
+      {akima, chord, {2, 2}, 1, 1},       {harmonic, chord, {1, 2}, 0, 3},    {monotone, chord, {2, 1}, 3, 1},
+      {harmonic, peak, {1, 4}, 1.5, -15}, {monotone, peak, {1, 1}, 3, -15.5},
+  };
+  for (const auto& [method, grid, ends, lower, upper] : cases) {
+    SCOPED_TRACE(testing::Message() << "method " << static_cast<int>(method) << ", ends " << ends[0] << ends[1]);
+    const int index = qelsplinitnd(system, grid, {ends, {2, 2}, {3, 3}}, method);
+    EXPECT_NEAR(Slope(index, 1, {0}), lower, 1e-13);
+    EXPECT_NEAR(Slope(index, 1, {2}), upper, 1e-13);
+  }
+}
+
+TEST_F(SplineNdTest, TheOlderRevisionRoundsAsTheSegmentFormulasDo) {
+  RuntimeContext olderContext(Revision::older);
+  GlobalSystem older(olderContext, {});
+  const Grid tent({{7}, {0, 1, 2}}, {0, 1, 0});
+  const int index = qelsplinitnd(older, tent, Everywhere(1));
+  const double knots[] = {0, 1}, curvatures[] = {0, -3};
+  for (double x = 0.01; x < 1; x += 0.07) {
+    ASSERT_TRUE(splevalv(older, index, {7, x}, result));
+    EXPECT_EQ(result, splsegval(x, knots, knots, curvatures));
+    ASSERT_TRUE(splevalvd(older, index, 2, {7, x}, result));
+    EXPECT_EQ(result, splsegslope(x, knots, knots, curvatures));
+  }
+
+  const Grid ramp({{0, 1, 2}}, {0, 1, 1});
+  ASSERT_TRUE(splevalv(older, qelsplinitnd(older, ramp, Everywhere(1), CoefficientMethod::monotone), {0.5}, result));
+  EXPECT_EQ(result, 0.6875) << "the second derivative jumps at 1";
 }
 
 TEST_F(SplineNdTest, LocalMethodsKeepTheShapeOfTheData) {
@@ -293,12 +372,16 @@ TEST_F(SplineNdTest, ManagementChecksItsArguments) {
   EXPECT_FALSE(splextrapol(system, index, Vector{99, 0.5, 5}));
   EXPECT_TRUE(splextrapol(system, index, Vector{5, 0.5, 11}));
   EXPECT_FALSE(splextrapol(system, index, Vector{5, 0.5, 12}));
+  Lock();
+  EXPECT_FALSE(splextrapol(system, index, Vector{5, -1, 12}));
+  EXPECT_TRUE(ChangeReported());
   EXPECT_EQ(printed.errors, "");
 
   EXPECT_FALSE(splreorder(system, index, Ints{0, 1, 1}));
   EXPECT_FALSE(splreorder(system, qelsplinitnd(system, grid, Everywhere(1)), Ints{0, 1, 2}));
   EXPECT_FALSE(splxtime(system, index, 2, true));
   EXPECT_FALSE(splevald(system, index, 4, Vector{0, 0, 0}, result));
+  EXPECT_FALSE(splevald2(system, index, 1, 0, Vector{0, 0, 0}, result));
   EXPECT_FALSE(spleval(system, index, Vector{0, 0}, result));
   EXPECT_FALSE(splevali(system, index, Vector{0, 0, 0}, result));
   ASSERT_TRUE(splfree(system, index));
