@@ -1,13 +1,12 @@
 // The older units as a host meets them that uses nothing but the QEL functions.
 
-#include "fmu/older/qel.h"
-
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
 
 #include "platform/c_locale.hpp"
+#include "tests/units/qel_library.hpp"
 #include "tests/units/template_fixture.hpp"
 
 namespace test {
@@ -25,50 +24,6 @@ int Print(std::FILE*, const char* format, va_list arguments) {
   if (onPrint) onPrint();
   return 0;
 }
-
-struct QelLibrary {
-  host::Unit unit;
-
-  decltype(&QELGetTemplateVersion) GetTemplateVersion = unit.library().Find("QELGetTemplateVersion");
-  decltype(&QELGetSizes) GetSizes = unit.library().Find("QELGetSizes");
-  decltype(&QELModelGetInputVariables) ModelGetInputVariables = unit.library().Find("QELModelGetInputVariables");
-  decltype(&QELModelGetOutputVariables) ModelGetOutputVariables = unit.library().Find("QELModelGetOutputVariables");
-  decltype(&QELModelFreeVariableLablesAndUnits) ModelFreeVariableLablesAndUnits =
-      unit.library().Find("QELModelFreeVariableLablesAndUnits");
-  decltype(&QELGetDisplayVariableValues) GetDisplayVariableValues = unit.library().Find("QELGetDisplayVariableValues");
-  decltype(&QELGetParam_type) GetParam_type = unit.library().Find("QELGetParam_type");
-  decltype(&QELGetParam_int) GetParam_int = unit.library().Find("QELGetParam_int");
-  decltype(&QELGetParam_double) GetParam_double = unit.library().Find("QELGetParam_double");
-  decltype(&QELGetParam_string) GetParam_string = unit.library().Find("QELGetParam_string");
-  decltype(&QELSetParam_int) SetParam_int = unit.library().Find("QELSetParam_int");
-  decltype(&QELSetParam_double) SetParam_double = unit.library().Find("QELSetParam_double");
-  decltype(&QELSetParam_string) SetParam_string = unit.library().Find("QELSetParam_string");
-  decltype(&QELFindParamFromVariable) FindParamFromVariable = unit.library().Find("QELFindParamFromVariable");
-  decltype(&QELLoadParameters) LoadParameters = unit.library().Find("QELLoadParameters");
-  decltype(&QELGetErrorMsg) GetErrorMsg = unit.library().Find("QELGetErrorMsg");
-  decltype(&QELChangeOrAddRealGlobalParamValue) ChangeOrAddRealGlobalParamValue =
-      unit.library().Find("QELChangeOrAddRealGlobalParamValue");
-  decltype(&QELChangeOrAddIntGlobalParamValue) ChangeOrAddIntGlobalParamValue =
-      unit.library().Find("QELChangeOrAddIntGlobalParamValue");
-  decltype(&QELChangeOrAddTextGlobalParamValue) ChangeOrAddTextGlobalParamValue =
-      unit.library().Find("QELChangeOrAddTextGlobalParamValue");
-  decltype(&QELInstallfprintf) Installfprintf = unit.library().Find("QELInstallfprintf");
-  decltype(&QELWorkingDir) WorkingDir = unit.library().Find("QELWorkingDir");
-  decltype(&QELSetFinalTime) SetFinalTime = unit.library().Find("QELSetFinalTime");
-  decltype(&QELSetStabilizingOptions) SetStabilizingOptions = unit.library().Find("QELSetStabilizingOptions");
-  decltype(&QELSetMinDisHanOption) SetMinDisHanOption = unit.library().Find("QELSetMinDisHanOption");
-  decltype(&QELInitModel) InitModel = unit.library().Find("QELInitModel");
-  decltype(&QELInitializeConditions) InitializeConditions = unit.library().Find("QELInitializeConditions");
-  decltype(&QELSetUpFixedStepSolver) SetUpFixedStepSolver = unit.library().Find("QELSetUpFixedStepSolver");
-  decltype(&QELInputs) Inputs = unit.library().Find("QELInputs");
-  decltype(&QELOutputs) Outputs = unit.library().Find("QELOutputs");
-  decltype(&QELdoAStep) doAStep = unit.library().Find("QELdoAStep");
-  decltype(&QELdoAStep2) doAStep2 = unit.library().Find("QELdoAStep2");
-  decltype(&QELRequestSimulationInterupt) RequestSimulationInterupt =
-      unit.library().Find("QELRequestSimulationInterupt");
-  decltype(&QELTerminate) Terminate = unit.library().Find("QELTerminate");
-  decltype(&QELSignalModelUnload) SignalModelUnload = unit.library().Find("QELSignalModelUnload");
-};
 
 // Pellaro's registry, and its lag towards a demand of 4 Nm.
 constexpr int temperature = 0, maximumTorque = 4, characterization = 10, firstText = 21, initialTorque = 41;

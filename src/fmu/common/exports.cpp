@@ -1,6 +1,7 @@
 // The 34 functions of FMI 2.0 Co-Simulation, for both templates.
 
 #include <exception>
+#include <type_traits>
 
 #include "fmi/fmi2.hpp"
 #include "fmu/common/component.hpp"
@@ -29,6 +30,29 @@ fmi2Status Unsupported(fmi2Component component, const char* function, fmi2Status
                [&](FmuComponent& instance) { return NotSupported(instance.logger(), function, status); });
 }
 
+fmi2Status RefuseNull(FmuComponent& instance, const char* function) {
+  return instance.logger().Error("%s%s called with a null pointer", function);
+}
+
+// Whether an array that should have elements is null.
+bool IsMissing(std::size_t count, const void* references, const void* values) {
+  return count != 0 && (references == nullptr || values == nullptr);
+}
+
+// Constant values are to be set, and others to be filled.
+template <class Value>
+fmi2Status AccessValues(fmi2Component component, const char* function, const fmi2ValueReference* references,
+                        std::size_t count, Value* values) {
+  return Serve(component, function, [&](FmuComponent& instance) {
+    if (IsMissing(count, references, values)) return RefuseNull(instance, function);
+    if constexpr (std::is_const_v<Value>) {
+      return instance.Set({references, count}, values);
+    } else {
+      return instance.Get({references, count}, values);
+    }
+  });
+}
+
 // Each of the two status queries that answer at all answers one kind.
 template <class Value, class Answer>
 fmi2Status QueryStatus(fmi2Component component, const char* function, fmi2StatusKind kind, fmi2StatusKind answered,
@@ -37,6 +61,7 @@ fmi2Status QueryStatus(fmi2Component component, const char* function, fmi2Status
                                           "fmi2Terminated"};
   return Serve(component, function, [&](FmuComponent& instance) {
     if (kind == answered) {
+      if (value == nullptr) return RefuseNull(instance, function);
       *value = (instance.*answer)();
       return fmi2OK;
     }
@@ -97,32 +122,32 @@ fmi2Status fmi2Reset(fmi2Component component) {
 
 fmi2Status fmi2GetReal(fmi2Component component, const fmi2ValueReference references[], std::size_t count,
                        fmi2Real values[]) {
-  return Serve(component, __func__, [&](FmuComponent& instance) { return instance.Get({references, count}, values); });
+  return AccessValues(component, __func__, references, count, values);
 }
 
 fmi2Status fmi2SetReal(fmi2Component component, const fmi2ValueReference references[], std::size_t count,
                        const fmi2Real values[]) {
-  return Serve(component, __func__, [&](FmuComponent& instance) { return instance.Set({references, count}, values); });
+  return AccessValues(component, __func__, references, count, values);
 }
 
 fmi2Status fmi2GetInteger(fmi2Component component, const fmi2ValueReference references[], std::size_t count,
                           fmi2Integer values[]) {
-  return Serve(component, __func__, [&](FmuComponent& instance) { return instance.Get({references, count}, values); });
+  return AccessValues(component, __func__, references, count, values);
 }
 
 fmi2Status fmi2SetInteger(fmi2Component component, const fmi2ValueReference references[], std::size_t count,
                           const fmi2Integer values[]) {
-  return Serve(component, __func__, [&](FmuComponent& instance) { return instance.Set({references, count}, values); });
+  return AccessValues(component, __func__, references, count, values);
 }
 
 fmi2Status fmi2GetString(fmi2Component component, const fmi2ValueReference references[], std::size_t count,
                          fmi2String values[]) {
-  return Serve(component, __func__, [&](FmuComponent& instance) { return instance.Get({references, count}, values); });
+  return AccessValues(component, __func__, references, count, values);
 }
 
 fmi2Status fmi2SetString(fmi2Component component, const fmi2ValueReference references[], std::size_t count,
                          const fmi2String values[]) {
-  return Serve(component, __func__, [&](FmuComponent& instance) { return instance.Set({references, count}, values); });
+  return AccessValues(component, __func__, references, count, values);
 }
 
 fmi2Status fmi2GetBoolean(fmi2Component component, const fmi2ValueReference[], std::size_t count, fmi2Boolean[]) {
@@ -150,7 +175,11 @@ fmi2Status fmi2GetDirectionalDerivative(fmi2Component component, const fmi2Value
                                         std::size_t knownCount, const fmi2Real knownChanges[],
                                         fmi2Real unknownChanges[]) {
   if (component == nullptr) return fmi2Fatal;
-  return Serve(component, __func__, [&](FmuComponent& instance) {
+  const char* const function = __func__;
+  return Serve(component, function, [&](FmuComponent& instance) {
+    const bool missing =
+        IsMissing(unknownCount, unknowns, unknownChanges) || IsMissing(knownCount, knowns, knownChanges);
+    if (missing && qel::unitTemplate.capabilities.providesDirectionalDerivative) return RefuseNull(instance, function);
     return instance.GetDirectionalDerivative({unknowns, unknownCount}, {knowns, knownCount}, knownChanges,
                                              unknownChanges);
   });

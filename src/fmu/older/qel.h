@@ -3,7 +3,7 @@
  * A loaded library runs one system, which its FMI instances share. QELWorkingDir, QELInitModel and
  * QELSetUpFixedStepSolver make the system if there is none. QELTerminate, QELSignalModelUnload and any fatal error end
  * it; a function that meets one, or that needs a system or a run and finds none, gives its failure result. Parameters
- * and variables outlast the system.
+ * and variables outlast the system. A null array counts as empty, and a null place for a result is not written.
  *
  * Call one function at a time; only QELRequestSimulationInterupt may come from another thread. Texts are Latin-1. */
 #pragma once

@@ -18,17 +18,25 @@ namespace {
 
 Model& TheModel() { return *ThisLibrary().model; }
 
+// A null array holds nothing, whatever its count says.
 template <class Value>
 std::span<Value> HostArray(Value* values, int count) {
-  return {values, static_cast<std::size_t>(std::max(count, 0))};
+  return {values, static_cast<std::size_t>(values != nullptr ? std::max(count, 0) : 0)};
 }
 
 const char* HostText(const char* text) { return text != nullptr ? text : ""; }
 
-// After a fatal exit the result is 0, which is none of the registry's codes.
+// After a fatal exit, or with no place for the value; it is none of the registry's codes.
+constexpr int accessFailed = 0;
+
+template <class Value>
+int GetParam(ParamResult (ParamRegistry::*get)(int, Value&) const, int index, Value* value) {
+  return value != nullptr ? static_cast<int>((TheModel().parameters().*get)(index, *value)) : accessFailed;
+}
+
 template <class Value>
 int SetParam(const char* function, int index, Value value) {
-  int code = 0;
+  int code = accessFailed;
   ThisLibrary().Try(function, [&] { code = static_cast<int>(SetHostParam(ThisLibrary(), index, value)); });
   return code;
 }
@@ -40,7 +48,7 @@ int TryStep(const char* function, double end, Step step) {
 
 // The lists are C's, as the host holds them by plain pointers. Without memory there is none, or a name is null.
 int ModelGetIOVariableNames(std::span<const Port> ports, int* count, char*** names) {
-  if (count == nullptr) return 0;
+  if (count == nullptr || names == nullptr) return 0;
   *names = static_cast<char**>(std::calloc(ports.size(), sizeof(char*)));
   *count = *names != nullptr ? static_cast<int>(ports.size()) : 0;
   for (int i = 0; i < *count; ++i) (*names)[i] = strndup(ports[i].name.data(), ports[i].name.size());
@@ -55,10 +63,10 @@ void FreeList(int count, char*** list) {
 
 int ReportSizes(int* inputs, int* outputs, int* states, int* fourth) {
   const SystemSizes sizes = SizesOf(TheModel().definition());
-  *inputs = sizes.inputs;
-  *outputs = sizes.outputs;
-  *states = sizes.explicitStates;
-  *fourth = 0;
+  if (inputs != nullptr) *inputs = sizes.inputs;
+  if (outputs != nullptr) *outputs = sizes.outputs;
+  if (states != nullptr) *states = sizes.explicitStates;
+  if (fourth != nullptr) *fourth = 0;
   return 1;
 }
 
@@ -111,6 +119,7 @@ int QELGetDisplayVariableValues(int count, const int* indices, double* values) {
 // Parameters.
 
 int QELGetParam_type(int index, int* type) {
+  if (type == nullptr) return accessFailed;
   ParamTypeClass typeClass{};
   const ParamResult result = TheModel().parameters().GetParamTypeClass(index, typeClass);
   if (result == ParamResult::ok) *type = static_cast<int>(typeClass);
@@ -118,15 +127,15 @@ int QELGetParam_type(int index, int* type) {
 }
 
 int QELGetParam_int(int index, int* value) {
-  return static_cast<int>(TheModel().parameters().GetIntParam(index, *value));
+  return GetParam(&ParamRegistry::GetIntParam, index, value);
 }
 
 int QELGetParam_double(int index, double* value) {
-  return static_cast<int>(TheModel().parameters().GetRealParam(index, *value));
+  return GetParam(&ParamRegistry::GetRealParam, index, value);
 }
 
 int QELGetParam_string(int index, const char** value) {
-  return static_cast<int>(TheModel().parameters().GetTextParam(index, *value));
+  return GetParam(&ParamRegistry::GetTextParam, index, value);
 }
 
 int QELSetParam_int(int index, int value) { return SetParam(__func__, index, value); }
@@ -136,6 +145,7 @@ int QELSetParam_double(int index, double value) { return SetParam(__func__, inde
 int QELSetParam_string(int index, const char* value) { return SetParam(__func__, index, HostText(value)); }
 
 int QELFindParamFromVariable(int variable, int* index, int* kind) {
+  if (index == nullptr || kind == nullptr) return accessFailed;
   ParamRole role{};
   const ParamResult result = TheModel().parameters().FindParamFromVariable(variable, *index, role);
   if (result == ParamResult::ok) *kind = static_cast<int>(role);

@@ -1,0 +1,141 @@
+// No master brings a unit down, or spoils it for the next. For a longer search, name the seeds:
+//   HOSTILE_SEEDS="1000 50000" units_test --gtest_filter='*Hostile*'
+
+#include "tests/units/hostile_master.hpp"
+
+#include <malloc.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "tests/support/comma_locale.hpp"
+#include "tests/units/qel_library.hpp"
+#include "tests/units/template_fixture.hpp"
+
+namespace test {
+namespace {
+
+const std::vector<std::string> olderUnits = {"Brisota", "Hollind", "Pellaro", "Quindle", "Varsk"};
+const std::vector<std::string> allUnits = {"Brisota", "Corvath", "Hollind", "Pellaro", "Quindle",
+                                           "Tamrelo", "Ulvenor", "Varsk",   "Wendrix"};
+
+// Every number that a new instance shows after a short run.
+std::map<std::string, double> FreshRun(const host::Unit& unit) {
+  const auto variables = unit.description().List("ModelVariables");
+  host::Instance instance(unit);
+  for (double value = 0.5; const host::XmlElement& variable : variables) {
+    if (variable.Attribute("causality") == "input") instance[variable.Attribute("name")].Set(value *= 3);
+  }
+  instance.Initialize();
+  instance.Step(1e-4);
+  instance.Step(1e-4);
+
+  std::map<std::string, double> values;
+  for (const host::XmlElement& variable : variables) {
+    const std::string name = variable.Attribute("name");
+    if (variable.Child("String") == nullptr) values[name] = instance[name].Get();
+  }
+  return values;
+}
+
+// Seeds that were asked for are shown as they come, so that the last one names a crash or a hang.
+void ForEachSeed(const std::function<void(unsigned)>& test) {
+  unsigned first = 0, end = 200;
+  const char* asked = std::getenv("HOSTILE_SEEDS");
+  ASSERT_TRUE(asked == nullptr || std::sscanf(asked, "%u %u", &first, &end) == 2);
+  for (unsigned seed = first; seed < end && !testing::Test::HasFailure(); ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    if (asked != nullptr) std::fprintf(stderr, "seed %u\n", seed);
+    test(seed);
+  }
+}
+
+class InScratchDirectory : public testing::Test {
+ protected:
+  InScratchDirectory() { std::filesystem::current_path(directory_.path()); }
+  ~InScratchDirectory() override { std::filesystem::current_path(previous_); }
+
+ private:
+  const std::filesystem::path previous_ = std::filesystem::current_path();
+  const ScratchDirectory directory_;
+};
+
+class HostileFmi : public InScratchDirectory, public testing::WithParamInterface<std::string> {
+ protected:
+  const host::Unit unit = host::BuiltUnit(GetParam());
+  const std::map<std::string, double> truth = FreshRun(unit);
+};
+
+TEST_P(HostileFmi, EveryCallReturnsAndAFreshInstanceRunsTrue) {
+  ForEachSeed([&](unsigned seed) {
+    AbuseThroughFmi(unit, seed);
+    EXPECT_THAT(FreshRun(unit), testing::ContainerEq(truth));
+  });
+}
+
+using HostileQel = HostileFmi;
+
+TEST_P(HostileQel, EveryCallReturnsAndAFreshInstanceRunsTrue) {
+  const QelLibrary qel{unit};
+  ForEachSeed([&](unsigned seed) {
+    AbuseThroughFmiAndQel(unit, seed);
+    // A QEL host's options rightly last as long as the system, and its parameters until an instance is freed.
+    qel.Terminate();
+    host::Instance{unit};
+    EXPECT_THAT(FreshRun(unit), testing::ContainerEq(truth));
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(, HostileFmi, testing::ValuesIn(allUnits), [](const auto& row) { return row.param; });
+INSTANTIATE_TEST_SUITE_P(, HostileQel, testing::ValuesIn(olderUnits), [](const auto& row) { return row.param; });
+
+std::ptrdiff_t OpenDescriptors() { return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}); }
+
+using AllUnits = InScratchDirectory;
+
+TEST_F(AllUnits, ComeAndGoUnderACommaLocaleWithoutATrace) {
+  std::vector<host::Unit> unpacked;
+  std::map<std::string, std::map<std::string, double>> truth;
+  const ScratchDirectory copies;
+  for (const std::string& name : allUnits) {
+    const host::Unit unit = host::BuiltUnit(name);
+    truth[name] = FreshRun(unit);
+    copy(unit.directory(), copies.Path(name), std::filesystem::copy_options::recursive);
+  }
+
+  // An older library is unloaded in the middle of a run, with its results file open.
+  const auto loadRunAndUnload = [&] {
+    std::vector<host::Unit> units;
+    for (const std::string& name : allUnits) units.emplace_back(copies.Path(name));
+    for (const host::Unit& unit : units) {
+      EXPECT_THAT(FreshRun(unit), testing::ContainerEq(truth[unit.name()]));
+      for (unsigned seed = 0; seed < 3; ++seed) AbuseThroughFmi(unit, seed);
+      if (const QelLibrary qel{unit}; qel.Terminate != nullptr) {
+        int inputs = 0, outputs = 0;
+        qel.GetSizes(&inputs, &outputs, nullptr, nullptr);
+        const std::ptrdiff_t before = OpenDescriptors();
+        EXPECT_EQ(qel.SetUpFixedStepSolver(0, inputs, outputs, 1, 1, 1e-4, 1e-4), 0);
+        EXPECT_EQ(OpenDescriptors(), before + 1);
+      }
+    }
+  };
+
+  const CommaLocale locale;
+  const std::ptrdiff_t descriptors = OpenDescriptors();
+  constexpr int rounds = 20;
+  // The allocator's caches fill during the first rounds. A sanitized build has its own search for leaks.
+  for (int round = 0; round < rounds; ++round) loadRunAndUnload();
+  const std::size_t heap = mallinfo2().uordblks;
+  for (int round = 0; round < rounds; ++round) { loadRunAndUnload(); fprintf(stderr,"heap %zu\n", mallinfo2().uordblks); }
+
+  constexpr std::size_t smallestBlock = 32;
+  EXPECT_LT(mallinfo2().uordblks, heap + rounds * smallestBlock);
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+  EXPECT_THAT(ReadFile("/proc/self/maps"), testing::Not(testing::HasSubstr(copies.path())));
+  EXPECT_STREQ(std::localeconv()->decimal_point, ",");
+}
+
+}  // namespace
+}  // namespace test
