@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <climits>
 #include <cmath>
-#include <functional>
+#include <memory>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -23,8 +24,8 @@ constexpr int callsPerSeed = 80;
 
 // Nothing lies between 1e-30 and 1e-4, where a solver's step would make for a long but honest run.
 constexpr double plainReals[] = {0, 1e-4, 1e-3, 0.1, 0.5, 1, -1, 2, -3, 20, 400, -3000};
-constexpr double wildReals[] = {NAN,     HUGE_VAL, -HUGE_VAL, DBL_MAX, -DBL_MAX, 1e300,  -1e300,      1e30,
-                                -1e30,   1e-30,    -1e-30,    1e-300,  -0.0,     DBL_MIN, DBL_TRUE_MIN};
+constexpr double wildReals[] = {NAN,  HUGE_VAL, -HUGE_VAL, DBL_MAX, -DBL_MAX, 1e300, -1e300,  1e30,        -1e30,
+                                1e29, -1e29,    1e-30,     -1e-30,  1e-300,   -0.0,  DBL_MIN, DBL_TRUE_MIN};
 constexpr double stepSizes[] = {1e-3, 1e-3, 1e-3, 2e-3, 1e-4, 1e-7, 0, -1e-3, 1e-300, NAN, HUGE_VAL, -HUGE_VAL};
 constexpr double printIntervals[] = {-1, -1, 1e-3, 1e-4, 1, 0, 1e300, NAN, HUGE_VAL};
 constexpr double longestStep = 0.01;
@@ -34,8 +35,8 @@ constexpr int runTypes[] = {8, 8, 4, 12, 12, 9, 10, 24, 40, 104, 264};
 constexpr int wildIntegers[] = {-1, 5, 7, 100, -100, 1 << 30, INT_MAX, INT_MIN};
 
 const std::string longText(20000, '#');
-const char* const texts[] = {"",  "1",  "W*U",       "1/0",   "sqrt(-1)", "1e308*W", "((",       "${a}",
-                             "a", "/",  "/dev/null", "%s%n#", "\xC3",     "\xC3\xA9", longText.c_str(), nullptr};
+const char* const texts[] = {"",  "1",         "W*U",   "1/0",  "sqrt(-1)", "1e308*W",        "((",   "${a}", "a",
+                             "/", "/dev/null", "%s%n#", "\xC3", "\xC3\xA9", longText.c_str(), nullptr};
 
 // These format what they are given, so that a format which does not match its arguments shows.
 int Print(std::FILE*, const char* format, va_list arguments) {
@@ -178,7 +179,9 @@ class HostileMaster {
   void Instantiate(Slot& slot) {
     const std::string guid = qel_.unit.description().Attribute("guid");
     const bool modelExchange = fmi_.SetTime != nullptr && dice_.OneIn(3);
-    const fmi2Type type = dice_.OneIn(16) ? dice_.Any<fmi2Type>() : modelExchange ? fmi2ModelExchange : fmi2CoSimulation;
+    const fmi2Type type = dice_.OneIn(16) ? dice_.Any<fmi2Type>()
+                          : modelExchange ? fmi2ModelExchange
+                                          : fmi2CoSimulation;
     const char* name = dice_.OneIn(4) ? dice_.OneOf(texts) : "victim";
     const char* token = dice_.OneIn(16) ? dice_.OneOf(texts) : guid.c_str();
     const char* location = dice_.OneIn(4) ? Location() : "file://.";

@@ -128,7 +128,10 @@ TEST_F(AllUnits, ComeAndGoUnderACommaLocaleWithoutATrace) {
   // The allocator's caches fill during the first rounds. A sanitized build has its own search for leaks.
   for (int round = 0; round < rounds; ++round) loadRunAndUnload();
   const std::size_t heap = mallinfo2().uordblks;
-  for (int round = 0; round < rounds; ++round) { loadRunAndUnload(); fprintf(stderr,"heap %zu\n", mallinfo2().uordblks); }
+  for (int round = 0; round < rounds; ++round) {
+    loadRunAndUnload();
+    fprintf(stderr, "heap %zu\n", mallinfo2().uordblks);
+  }
 
   constexpr std::size_t smallestBlock = 32;
   EXPECT_LT(mallinfo2().uordblks, heap + rounds * smallestBlock);

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <vector>
 
+#include "runtime/core/exit.hpp"
 #include "runtime/core/initial_states.hpp"
+#include "runtime/core/messages.hpp"
 #include "runtime/core/results_file.hpp"
 #include "runtime/solvers/fixed_step.hpp"
 #include "runtime/solvers/fixed_step_run.hpp"
@@ -14,6 +16,11 @@ namespace qel {
 namespace {
 
 void InitializeModel(Model& model, GlobalSystem& system, double startTime) {
+  // The runtime takes times of this size to mean "not yet" and "never".
+  if (const bool usable = std::abs(startTime) < -timeBeforeStart; !usable) {
+    MessageFprintf(stderr, "A run cannot start at t=%g.\n", startTime);
+    SystemExit(1);
+  }
   system.firstEvaluation = true;
   system.time = timeBeforeStart;
   system.stepCount = 0;

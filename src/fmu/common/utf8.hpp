@@ -7,10 +7,18 @@
 
 namespace qel {
 
-// Nothing unless the text is well formed in the sense of RFC 3629. A leading byte-order mark is dropped.
-std::optional<std::u32string> Utf8ToCodePoints(std::string_view text);
+enum class Utf8Status { wellFormed, invalidByte, cutOff };
 
-// The same, with "?" for each character that Latin-1 lacks.
+struct CodePointBuffer {
+  std::u32string codePoints;  // those before the fault, if there is one
+  Utf8Status status = Utf8Status::wellFormed;
+  std::size_t errorOffset = 0;  // of an invalid byte
+};
+
+// Accepts what is well formed in the sense of RFC 3629, and drops its leading byte-order mark.
+CodePointBuffer Utf8ToCodePoints(std::string_view text);
+
+// Nothing unless the text is well formed. Each character that Latin-1 lacks becomes "?".
 std::optional<std::string> Utf8ToLatin1(std::string_view text);
 
 std::string Latin1ToUtf8(std::string_view text);

@@ -30,7 +30,7 @@ const char* HostText(const char* text) { return text != nullptr ? text : ""; }
 constexpr int accessFailed = 0;
 
 template <class Value>
-int GetParam(ParamResult (ParamRegistry::*get)(int, Value&) const, int index, Value* value) {
+int GetParam(ParamResult (ParamRegistry::*get)(int, Value&), int index, Value* value) {
   return value != nullptr ? static_cast<int>((TheModel().parameters().*get)(index, *value)) : accessFailed;
 }
 
@@ -126,17 +126,11 @@ int QELGetParam_type(int index, int* type) {
   return static_cast<int>(result);
 }
 
-int QELGetParam_int(int index, int* value) {
-  return GetParam(&ParamRegistry::GetIntParam, index, value);
-}
+int QELGetParam_int(int index, int* value) { return GetParam(&ParamRegistry::GetIntParam, index, value); }
 
-int QELGetParam_double(int index, double* value) {
-  return GetParam(&ParamRegistry::GetRealParam, index, value);
-}
+int QELGetParam_double(int index, double* value) { return GetParam(&ParamRegistry::GetRealParam, index, value); }
 
-int QELGetParam_string(int index, const char** value) {
-  return GetParam(&ParamRegistry::GetTextParam, index, value);
-}
+int QELGetParam_string(int index, const char** value) { return GetParam(&ParamRegistry::GetTextParam, index, value); }
 
 int QELSetParam_int(int index, int value) { return SetParam(__func__, index, value); }
 

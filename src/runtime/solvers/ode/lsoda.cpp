@@ -19,6 +19,11 @@ constexpr int tightSteps = 6;
 // A caller that makes the same futile call this often is taken to be in a loop.
 constexpr int maxFutileCalls = 5;
 
+// A solver that takes so many steps in a row, each below this fraction of both a second and the way to its target,
+// would never get there.
+constexpr double futileStepFraction = 1e-12;
+constexpr int maxFutileSteps = 100000;
+
 void ReportInfiniteLoop() { MessageFprintf(stderr, "\n\nApparent infinite loop. Aborting run.\n\n"); }
 
 bool CheckTolerances(const LsodaCall& call) {
@@ -189,6 +194,13 @@ class Solver {
       StopAtLastStep(Explain(step.result));
       return false;
     }
+    if (HasStalled(step)) {
+      MessageFprintf(stderr, "\n\nAt t=%g, the step size stays too small (%g) to go on.", history_.time, step.size);
+      ReportInfiniteLoop();
+      work_.futileSteps = 0;
+      StopAtLastStep(SolverState::stalled);
+      return false;
+    }
     if (ReportsDiscontinuity(step.report)) {
       HandleDiscontinuity(work_, call_, step.report);
       call_.returnCode = SolverReturn::discontinuity;
@@ -206,6 +218,13 @@ class Solver {
     ++(step.method == Method::adams ? statistics.adamsSteps[step.order - 1] : statistics.bdfSteps[step.order - 1]);
     if (++work_.stepsSinceStart > 1) work_.consecutiveRestarts = 0;
     work_.observers.Notify(&StepObserver::AfterAcceptedStep, system_, ++work_.runStepCount);
+  }
+
+  bool HasStalled(const Step& step) {
+    const bool futile =
+        std::abs(step.size) < futileStepFraction * std::min(std::abs(call_.target - history_.time), 1.0);
+    work_.futileSteps = futile ? work_.futileSteps + 1 : 0;
+    return work_.futileSteps >= maxFutileSteps;
   }
 
   void RefuseAccuracy() {

@@ -22,6 +22,7 @@ enum class SolverState {
   settingsChanged = 3,  // continue, with other tolerances
 
   // Failures, each of which has printed its message.
+  stalled = -1,
   tooMuchAccuracy = -2,
   illegalInput = -3,
   errorTestFailed = -4,
@@ -118,6 +119,7 @@ struct LsodaWorkspace : DenseOutput {
   int consecutiveRestarts = 0;
   int repeatedStarts = 0;
   int illegalInputs = 0;
+  int futileSteps = 0;  // in a row, whatever restarts lie between them
   PanicRecord panic;
 };
 
