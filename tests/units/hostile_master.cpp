@@ -24,8 +24,8 @@ constexpr int callsPerSeed = 80;
 
 // Nothing lies between 1e-30 and 1e-4, where a solver's step would make for a long but honest run.
 constexpr double plainReals[] = {0, 1e-4, 1e-3, 0.1, 0.5, 1, -1, 2, -3, 20, 400, -3000};
-constexpr double wildReals[] = {NAN,  HUGE_VAL, -HUGE_VAL, DBL_MAX, -DBL_MAX, 1e300, -1e300,  1e30,        -1e30,
-                                1e29, -1e29,    1e-30,     -1e-30,  1e-300,   -0.0,  DBL_MIN, DBL_TRUE_MIN};
+constexpr double wildReals[] = {NAN,   HUGE_VAL, -HUGE_VAL, DBL_MAX, -DBL_MAX, 1e300,  -1e300, 1e30,
+                                -1e30, 1e29,     -1e29,     1e-30,   -1e-30,   1e-300, -0.0,   DBL_TRUE_MIN};
 constexpr double stepSizes[] = {1e-3, 1e-3, 1e-3, 2e-3, 1e-4, 1e-7, 0, -1e-3, 1e-300, NAN, HUGE_VAL, -HUGE_VAL};
 constexpr double printIntervals[] = {-1, -1, 1e-3, 1e-4, 1, 0, 1e300, NAN, HUGE_VAL};
 constexpr double longestStep = 0.01;

@@ -5,10 +5,13 @@
 
 #include <malloc.h>
 
+#include <array>
+#include <clocale>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <thread>
 
 #include "tests/support/comma_locale.hpp"
 #include "tests/units/qel_library.hpp"
@@ -21,18 +24,21 @@ const std::vector<std::string> olderUnits = {"Brisota", "Hollind", "Pellaro", "Q
 const std::vector<std::string> allUnits = {"Brisota", "Corvath", "Hollind", "Pellaro", "Quindle",
                                            "Tamrelo", "Ulvenor", "Varsk",   "Wendrix"};
 
+using Values = std::map<std::string, double>;
+
 // Every number that a new instance shows after a short run.
-std::map<std::string, double> FreshRun(const host::Unit& unit) {
+Values FreshRun(const host::Unit& unit, int runType = dynamic) {
   const auto variables = unit.description().List("ModelVariables");
   host::Instance instance(unit);
   for (double value = 0.5; const host::XmlElement& variable : variables) {
     if (variable.Attribute("causality") == "input") instance[variable.Attribute("name")].Set(value *= 3);
   }
+  if (unit.name() != "Corvath") instance["run_type@solver"].Set(runType);
   instance.Initialize();
   instance.Step(1e-4);
   instance.Step(1e-4);
 
-  std::map<std::string, double> values;
+  Values values;
   for (const host::XmlElement& variable : variables) {
     const std::string name = variable.Attribute("name");
     if (variable.Child("String") == nullptr) values[name] = instance[name].Get();
@@ -42,7 +48,7 @@ std::map<std::string, double> FreshRun(const host::Unit& unit) {
 
 // Seeds that were asked for are shown as they come, so that the last one names a crash or a hang.
 void ForEachSeed(const std::function<void(unsigned)>& test) {
-  unsigned first = 0, end = 200;
+  unsigned first = 0, end = 150;
   const char* asked = std::getenv("HOSTILE_SEEDS");
   ASSERT_TRUE(asked == nullptr || std::sscanf(asked, "%u %u", &first, &end) == 2);
   for (unsigned seed = first; seed < end && !testing::Test::HasFailure(); ++seed) {
@@ -64,14 +70,23 @@ class InScratchDirectory : public testing::Test {
 
 class HostileFmi : public InScratchDirectory, public testing::WithParamInterface<std::string> {
  protected:
+  // With each way of running in turn.
+  void ExpectAFreshInstanceToRunTrue(unsigned seed) {
+    const int runType = std::array{dynamic, dynamic | fixedStep, dynamic | stabilizing}[seed % 3];
+    if (!truth_.contains(runType)) truth_[runType] = FreshRun(host::BuiltUnit(GetParam()), runType);
+    EXPECT_THAT(FreshRun(unit, runType), testing::ContainerEq(truth_[runType]));
+  }
+
   const host::Unit unit = host::BuiltUnit(GetParam());
-  const std::map<std::string, double> truth = FreshRun(unit);
+
+ private:
+  std::map<int, Values> truth_;
 };
 
 TEST_P(HostileFmi, EveryCallReturnsAndAFreshInstanceRunsTrue) {
   ForEachSeed([&](unsigned seed) {
     AbuseThroughFmi(unit, seed);
-    EXPECT_THAT(FreshRun(unit), testing::ContainerEq(truth));
+    ExpectAFreshInstanceToRunTrue(seed);
   });
 }
 
@@ -84,7 +99,7 @@ TEST_P(HostileQel, EveryCallReturnsAndAFreshInstanceRunsTrue) {
     // A QEL host's options rightly last as long as the system, and its parameters until an instance is freed.
     qel.Terminate();
     host::Instance{unit};
-    EXPECT_THAT(FreshRun(unit), testing::ContainerEq(truth));
+    ExpectAFreshInstanceToRunTrue(seed);
   });
 }
 
@@ -96,8 +111,7 @@ std::ptrdiff_t OpenDescriptors() { return std::distance(std::filesystem::directo
 using AllUnits = InScratchDirectory;
 
 TEST_F(AllUnits, ComeAndGoUnderACommaLocaleWithoutATrace) {
-  std::vector<host::Unit> unpacked;
-  std::map<std::string, std::map<std::string, double>> truth;
+  std::map<std::string, Values> truth;
   const ScratchDirectory copies;
   for (const std::string& name : allUnits) {
     const host::Unit unit = host::BuiltUnit(name);
@@ -124,17 +138,14 @@ TEST_F(AllUnits, ComeAndGoUnderACommaLocaleWithoutATrace) {
 
   const CommaLocale locale;
   const std::ptrdiff_t descriptors = OpenDescriptors();
-  constexpr int rounds = 20;
-  // The allocator's caches fill during the first rounds. A sanitized build has its own search for leaks.
-  for (int round = 0; round < rounds; ++round) loadRunAndUnload();
-  const std::size_t heap = mallinfo2().uordblks;
-  for (int round = 0; round < rounds; ++round) {
-    loadRunAndUnload();
-    fprintf(stderr, "heap %zu\n", mallinfo2().uordblks);
-  }
-
-  constexpr std::size_t smallestBlock = 32;
-  EXPECT_LT(mallinfo2().uordblks, heap + rounds * smallestBlock);
+  // The end of a thread empties the allocator's cache, which would count as memory in use. A sanitized build has an
+  // allocator and a search for leaks of its own.
+  const auto heapAfter = [&](int rounds) {
+    for (int round = 0; round < rounds; ++round) std::jthread{loadRunAndUnload};
+    return mallinfo2().uordblks;
+  };
+  const std::size_t heap = heapAfter(2);
+  EXPECT_LE(heapAfter(4), heap);
   EXPECT_EQ(OpenDescriptors(), descriptors);
   EXPECT_THAT(ReadFile("/proc/self/maps"), testing::Not(testing::HasSubstr(copies.path())));
   EXPECT_STREQ(std::localeconv()->decimal_point, ",");

@@ -76,6 +76,13 @@ TEST_F(OlderTemplate, EveryRunEqualsTheFirstWithOrWithoutTerminating) {
   EXPECT_FALSE(exists(motor.unit().directory() / "resources" / "Pellaro.results"));
 }
 
+TEST_F(OlderTemplate, ARunThatWasNotTerminatedDoesNotUpsetTheSearchForAnEquilibrium) {
+  RunMotor();
+  motor["run_type@solver"].Set(stabilizing);
+  motor.Initialize({.startTime = 1});
+  EXPECT_NEAR(motor["T_shaft"].Get(), 4, 1e-6);
+}
+
 TEST_F(OlderTemplate, EachRunHasItsOwnTolerance) {
   EXPECT_GT(std::abs(RunMotor({.tolerance = 1e-2}) - lagTorque), 1e-5);
   motor.Terminate();

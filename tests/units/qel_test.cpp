@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 #include "platform/c_locale.hpp"
 #include "tests/units/qel_library.hpp"
@@ -298,6 +299,17 @@ TEST_F(Qel, AnInterruptedStepEndsEarlyAndSucceeds) {
   onPrint = nullptr;
   EXPECT_EQ(probe.doAStep2(10.5, 1, 1, &inflow, &level), 1);
   EXPECT_EQ(level, std::pow(0.75, 4));
+}
+
+TEST_F(Qel, AnotherThreadCanEndAVariableStepRunThatIsTooLong) {
+  ASSERT_EQ(Start(), 1);
+  const std::jthread interrupter([&](const std::stop_token& over) {
+    while (!over.stop_requested()) {
+      qel.RequestSimulationInterupt();
+      std::this_thread::yield();
+    }
+  });
+  EXPECT_EQ(StepTo(1e15), 1);
 }
 
 TEST_F(Qel, AStepLimitLastsForItsOwnRunOnly) {

@@ -304,6 +304,8 @@ TEST_P(Templates, WhatIsNotOfferedIsRefusedAndTheInstanceGoesOn) {
          Says(fmi2Discard, "warning", "fmi2GetStatus: not supported"));
   expect(probe.Try(&Fmi::GetRealStatus, fmi2Terminated, nullptr), fmi2Discard,
          Says(fmi2Discard, "error", "fmi2GetRealStatus: fmi2Terminated argument not supported\n"));
+  expect(probe.Try(&Fmi::GetReal, nullptr, 1, nullptr), fmi2Error,
+         Says(fmi2Error, "error", "fmi2GetReal called with a null pointer"));
   expect(probe.Try(&Fmi::SetBoolean, nullptr, 0, nullptr), fmi2Error,
          Says(fmi2Discard, "error", "fmi2SetBoolean: not supported\n"));
   expect(probe.Try(&Fmi::GetBoolean, nullptr, 1, nullptr), fmi2Error,
@@ -324,6 +326,21 @@ TEST_P(Templates, AFailedStartIsFatalButNotToTheHost) {
                                        Says(fmi2Fatal, "error", "fmi2ExitInitializationMode failed")));
   EXPECT_EQ(TryStep(probe, 0, 1), fmi2Error);
   EXPECT_EQ(probe["rate@probe"].Get(), 1);
+}
+
+TEST_P(Templates, NoRunStartsAtATimeThatCannotBeReached) {
+  for (const double startTime : {notANumber, infinity, -1e30}) {
+    host::Instance probe(unit);
+    EXPECT_THAT([&] { probe.Initialize({.startTime = startTime}); },
+                ThrowsMessage<host::Error>(HasSubstr("A run cannot start at t=")));
+  }
+}
+
+TEST_P(Templates, AStepThatWouldNeverEndFails) {
+  host::Instance probe(unit);
+  probe["max_step@solver"].Set(1e-20);
+  probe.Initialize();
+  EXPECT_THAT([&] { probe.Step(1); }, ThrowsMessage<host::Error>(HasSubstr("the step size stays too small")));
 }
 
 TEST_P(Templates, AnExitAtTheEndOfTheRunIsMetOnce) {

@@ -24,6 +24,9 @@ void InitializeModel(Model& model, GlobalSystem& system, double startTime) {
   system.firstEvaluation = true;
   system.time = timeBeforeStart;
   system.stepCount = 0;
+  // What is left of an earlier run's last step would upset the search for an equilibrium.
+  system.targetTime = -timeBeforeStart;
+  system.stopRequested = false;
   model.LoadModelData(system);
   system.context.settings.SetCommunicationInterval(system.options.printInterval);
   system.context.settings.SetStartTime(startTime);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "runtime/core/messages.hpp"
 #include "runtime/core/results_file.hpp"
@@ -19,10 +20,10 @@ constexpr int tightSteps = 6;
 // A caller that makes the same futile call this often is taken to be in a loop.
 constexpr int maxFutileCalls = 5;
 
-// A solver that takes so many steps in a row, each below this fraction of both a second and the way to its target,
-// would never get there.
-constexpr double futileStepFraction = 1e-12;
-constexpr int maxFutileSteps = 100000;
+// A solver that needs this many steps for this fraction of a second, or of the way to its target if that is less, would
+// never get there.
+constexpr std::uint64_t stepsPerProgressCheck = 100000;
+constexpr double leastProgress = 1e-7;
 
 void ReportInfiniteLoop() { MessageFprintf(stderr, "\n\nApparent infinite loop. Aborting run.\n\n"); }
 
@@ -194,10 +195,9 @@ class Solver {
       StopAtLastStep(Explain(step.result));
       return false;
     }
-    if (HasStalled(step)) {
+    if (HasStalled()) {
       MessageFprintf(stderr, "\n\nAt t=%g, the step size stays too small (%g) to go on.", history_.time, step.size);
       ReportInfiniteLoop();
-      work_.futileSteps = 0;
       StopAtLastStep(SolverState::stalled);
       return false;
     }
@@ -220,11 +220,11 @@ class Solver {
     work_.observers.Notify(&StepObserver::AfterAcceptedStep, system_, ++work_.runStepCount);
   }
 
-  bool HasStalled(const Step& step) {
-    const bool futile =
-        std::abs(step.size) < futileStepFraction * std::min(std::abs(call_.target - history_.time), 1.0);
-    work_.futileSteps = futile ? work_.futileSteps + 1 : 0;
-    return work_.futileSteps >= maxFutileSteps;
+  bool HasStalled() {
+    if (work_.runStepCount == 1) work_.progressMark = history_.time;
+    if (work_.runStepCount % stepsPerProgressCheck != 0) return false;
+    const double progress = std::abs(history_.time - std::exchange(work_.progressMark, history_.time));
+    return progress < leastProgress * std::min(std::abs(call_.target - history_.time), 1.0);
   }
 
   void RefuseAccuracy() {

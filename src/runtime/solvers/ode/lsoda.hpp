@@ -119,7 +119,7 @@ struct LsodaWorkspace : DenseOutput {
   int consecutiveRestarts = 0;
   int repeatedStarts = 0;
   int illegalInputs = 0;
-  int futileSteps = 0;  // in a row, whatever restarts lie between them
+  double progressMark = 0;  // the time at which progress was last checked
   PanicRecord panic;
 };
 
