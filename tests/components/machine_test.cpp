@@ -74,6 +74,19 @@ TEST(Machine, NegativeLossesAreUsedAndWarnedOfOnce) {
   EXPECT_EQ(machine.printed.errors, "");
 }
 
+TEST(Machine, TheLossesFeedItsIntegralsAlwaysAndItsOutputOnlyWhenAsked) {
+  TestComponent<Machine> machine(EMDTMF01);
+  double output = 0, energyRate = 0, activityRate = 0;
+  const auto evaluate = [&] {
+    EMDTMF01_calc(machine.Begin(), machine.component, {}, 0, {-1, 1}, -5, {output, &energyRate, &activityRate});
+    return std::tuple(output, energyRate, activityRate);
+  };
+  EXPECT_EQ(evaluate(), std::tuple(0, -5, 5));
+  machine.system.options.outputOptions = 2;
+  machine.system.runFlags.SetInOutput();
+  EXPECT_EQ(evaluate(), std::tuple(-5, -5, 5));
+}
+
 TEST(Machine, TheCurrentStaysFiniteThroughZeroVolts) {
   TestComponent<Machine> machine(EMDTMF01, {{"minimum_voltage", 0.5}});
   const double path[][2] = {{2, 3}, {0.5, 12}, {-0.1, -12}, {-3, -2}, {0, 12}};
@@ -101,6 +114,8 @@ TEST(Machine, RefusesWhatItCannotRunWith) {
   TestComponent<Machine> machine(olderEMDTMF01);
   EMDTMF01_init(machine.system, machine.component);
   double unused = 0;
+  EMDTMF01_calc(machine.Begin(CallFlag::recording), machine.component, {}, 0, {1, -1}, 0, {unused});
+  EXPECT_TRUE(machine.Reported());
   EXPECT_THAT(machine.FatalMessageOf([&] {
     EMDTMF01_calc(machine.Begin(), machine.component, {}, 0, {1, -1}, 0, {unused});
   }),
@@ -120,6 +135,11 @@ TEST(MachineNumerics, RootsAreThoseOfTheFactors) {
   EXPECT_EQ(printed.errors, "");
   EXPECT_THAT(emd_rootpoly4_(quartic, 1, 1, 100), testing::IsEmpty());
   EXPECT_EQ(printed.errors, "\nError in emd_rootpoly4_\nxmin must me lower than xmax");
+}
+
+TEST(MachineNumerics, PercentagesAreOfTheFirstArgument) {
+  EXPECT_THAT(emd_effpercent_(200, -150, 30), testing::FieldsAre(75, 70));
+  EXPECT_EQ(emd_pctdiff_(200, 150), 25);
 }
 
 TEST(MachineNumerics, TheCumulativeIntegralOfALineIsItsParabola) {
