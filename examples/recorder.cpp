@@ -42,7 +42,7 @@ void Recorder::WriteCsv(const std::string& fileName) const {
   for (const Row& row : rows_) {
     for (std::size_t k = 0; k < row.size(); ++k) file << (k == 0 ? '\n' : ',') << row[k];
   }
-  if (!(file << std::endl)) throw std::runtime_error("cannot write " + fileName);
+  if (!(file << '\n').flush()) throw std::runtime_error("cannot write " + fileName);
 }
 
 }  // namespace example
