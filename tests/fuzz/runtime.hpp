@@ -9,7 +9,8 @@
 namespace fuzz {
 
 struct Runtime {
-  explicit Runtime(qel::Revision revision = qel::Revision::newer) : context(revision), system(context, {}) {
+  explicit Runtime(qel::Revision revision = qel::Revision::newer, const qel::SystemSizes& sizes = {})
+      : context(revision), system(context, sizes) {
     qel::SetGlobalSystem(&system);
     qel::SetRunType(system, qel::RunType::dynamic);
     // Messages are formatted, so that their arguments are checked, and then dropped.

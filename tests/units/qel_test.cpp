@@ -113,6 +113,15 @@ TEST_F(Qel, RunsWithTheVariableStepSolver) {
   EXPECT_EQ(qel.GetDisplayVariableValues(0, indices, values), -1);
 }
 
+TEST_F(Qel, MinimalDiscontinuityHandlingStopsAtTheCommunicationPoint) {
+  ASSERT_EQ(Start(), 1);
+  qel.SetMinDisHanOption(1);
+  for (const double time : {0.01, 0.1, 1.25}) {
+    ASSERT_EQ(StepTo(time), 1);
+    EXPECT_NEAR(torque, Lag(time), 1e-6);
+  }
+}
+
 TEST_F(Qel, RunsWithTheFixedStepSolver) {
   EXPECT_EQ(qel.SetUpFixedStepSolver(0, 5, 7, 1, 1, 1e-3, -1), 1);
   EXPECT_EQ(qel.SetUpFixedStepSolver(0, 4, 2, 1, 1, 1e-3, -1), 2);
@@ -278,10 +287,23 @@ TEST_F(Qel, AContinuationRunTakesUpWhereTheResultsEnd) {
   qel.Terminate();
 
   qel.WorkingDir(directory.path().c_str());
+  qel.SetFinalTime(1);
   ASSERT_EQ(Start(0, 0.125, dynamic | 1), 1);
   EXPECT_NEAR(torque, Lag(0.125), 1e-6);
   ASSERT_EQ(StepTo(0.2), 1);
   EXPECT_NEAR(torque, Lag(0.2), 1e-6);
+  ASSERT_EQ(StepTo(0.26), 1);
+  qel.Terminate();
+  EXPECT_THAT(RecordedTimes(), ElementsAre(0.125, 0.125, DoubleNear(0.25, 1e-12)));
+
+  // Old final values are the states alone: the time and the file start afresh.
+  qel.WorkingDir(directory.path().c_str());
+  qel.SetFinalTime(1);
+  ASSERT_EQ(Start(0, 0.125, dynamic | 2), 1);
+  ASSERT_EQ(StepTo(0.1), 1);
+  EXPECT_NEAR(torque, Lag(0.35), 1e-6);
+  qel.Terminate();
+  EXPECT_THAT(RecordedTimes(), ElementsAre(0));
 }
 
 TEST_F(Qel, AnInterruptedStepEndsEarlyAndSucceeds) {

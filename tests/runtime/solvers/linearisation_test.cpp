@@ -75,6 +75,7 @@ TEST(DifferenceColumn, GrowsItsStepUntilSomethingChanges) {
   EXPECT_NEAR(column(0, [](double x) { return std::sin(1e6 * x) / 1e6; }), 1, 1e-8);
   // The largest steps leave the domain.
   EXPECT_NEAR(column(1e-6, [](double x) { return std::log(x); }), 1e6, 1);
+  EXPECT_NEAR(column(0, [](double x) { return x > 1e-6 ? HUGE_VAL : x; }), 1, 1e-9);
 }
 
 TEST(Linearisation, MatchesTheAnalyticMatricesAndLeavesNoTrace) {
@@ -124,8 +125,9 @@ TEST(LinearAnalysisFile, IsWrittenAtEachScheduledTime) {
   ASSERT_TRUE(pendulum.Run(1));
 
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory.path()))
+  for (const auto& entry : std::filesystem::directory_iterator(directory.path())) {
     names.push_back(entry.path().filename());
+  }
   EXPECT_THAT(names, testing::UnorderedElementsAre("run.la", "run.jac", "run.jac123", "run.jac0", "run.jac1"));
   const std::string text = test::ReadFile(directory.Path("run.jac1"));
   EXPECT_TRUE(text.starts_with("1 1 1      7.50000000000000e-01\n     0.00000000000000e+00\n")) << text;
@@ -146,6 +148,8 @@ TEST(LinearAnalysisFile, AFaultySpecificationSchedulesNothing) {
       {"", "Can't read linear analysis file\n"},
       {"2 fixed states\n0\n", "Can't read linear analysis file\n"},
       {"3 fixed states\n0 1 2\n", "Error in specification of fixed states"},
+      {"4294967297 fixed states\n0\n0\n0\n", "Error in specification of fixed states"},
+      {"0 fixed  states -1\n0\n0\n", "Error in specification of fixed states"},
       {"2 fixed states\n1 1\n0\n0\n", "Error in specification of fixed states"},
       {"0 fixed states\n1\n5\n0\n", "Error in specification of control variable"},
       {"0 fixed states\n2000000000\n1\n", "Can't read linear analysis file\n"},

@@ -29,8 +29,9 @@ Tableau RichardsonTableau(const std::array<double, differenceRows>& quotients) {
   int level = 0;
   double factor = errorGrowthPerRow;
   for (int size = differenceRows; size > 1; level += size--, factor *= errorGrowthPerRow) {
-    for (int i = level; i < level + size - 1; ++i)
+    for (int i = level; i < level + size - 1; ++i) {
       values[i + size] = (factor * values[i] - values[i + 1]) / (factor - 1);
+    }
   }
   return values;
 }
@@ -61,8 +62,8 @@ std::vector<double> DifferenceColumn(std::size_t length, double base, const Prob
 
 double RichardsonEstimate(const std::array<double, differenceRows>& quotients) {
   Tableau values = RichardsonTableau(quotients);
-  // A large step may leave the model's domain. What is not a number cannot be sorted, so it is set aside.
-  const auto unusable = std::ranges::remove_if(values, [](double value) { return std::isnan(value); });
+  // A large step may leave the model's domain. What is not finite has no distance to compare, so it is set aside.
+  const auto unusable = std::ranges::remove_if(values, [](double value) { return !std::isfinite(value); });
   const std::span<double> usable(values.begin(), unusable.begin());
   if (usable.size() < 3) return quotients[0];
   std::ranges::sort(usable);

@@ -75,14 +75,23 @@ std::int64_t UnknownCount(const LASpecification& specification) {
   return std::int64_t{specification.stateCount} + specification.implicitCount;
 }
 
+// The number after the words "fixed states", if the text starts with them.
+std::optional<int> ImplicitCountIn(const std::string& text) {
+  int words = 0;
+  std::sscanf(text.c_str(), " fixed states%n", &words);
+  const auto count = words > 0 ? platform::ScanInt(text.substr(words)) : std::nullopt;
+  return count ? std::optional(count->value) : std::nullopt;
+}
+
 Complaint ReadFixedUnknowns(std::FILE* stream, LASpecification& specification) {
   const std::string line = GetNonBlankLine(stream, longestLine).value_or("");
-  int count = 0;
-  if (std::sscanf(line.c_str(), "%d fixed states %d", &count, &specification.implicitCount) < 1) return unreadable;
+  const auto count = platform::ScanInt(line);
+  if (!count) return unreadable;
+  specification.implicitCount = ImplicitCountIn(line.substr(count->length)).value_or(specification.implicitCount);
   const std::int64_t unknowns = UnknownCount(specification);
-  if (specification.stateCount < 0 || specification.implicitCount < 0 || count > unknowns) return badFixedStates;
+  if (specification.stateCount < 0 || specification.implicitCount < 0 || count->value > unknowns) return badFixedStates;
   std::vector<int>& fixed = specification.fixedUnknowns;
-  if (const Complaint complaint = ReadIndices(stream, count, unknowns, badFixedStates, fixed)) return complaint;
+  if (const Complaint complaint = ReadIndices(stream, count->value, unknowns, badFixedStates, fixed)) return complaint;
   std::ranges::sort(fixed);
   if (std::ranges::adjacent_find(fixed) != fixed.end()) return badFixedStates;
   return std::nullopt;

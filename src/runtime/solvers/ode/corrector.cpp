@@ -177,7 +177,9 @@ Convergence Correct(LsodaWorkspace& work, const LsodaCall& call, double rounding
 CallFlag evalfunc(LsodaWorkspace& work, const LsodaCall& call, std::span<double> derivatives, std::span<double> y,
                   double t, CallFlag flag) {
   GlobalSystem& system = work.system;
-  if (!call.minimalDisconHandling || flag == CallFlag::free || flag == CallFlag::perturbation) {
+  // Only a recording evaluation reports the end of the interval, which nothing else would stop the solver at.
+  const bool endsInterval = flag == CallFlag::recording && t >= call.intervalEnd;
+  if (!call.minimalDisconHandling || endsInterval || flag == CallFlag::free || flag == CallFlag::perturbation) {
     system.equations->ModelCalc(system, derivatives, y, t, flag);
     return flag;
   }

@@ -14,8 +14,8 @@ enum class Convergence { converged, diverged, notFinite };
 // A change below the rounding level ends the iteration at once.
 Convergence Correct(LsodaWorkspace& work, const LsodaCall& call, double roundingLevel);
 
-// Evaluates the model for the step routine and returns its report. Under minimal discontinuity
-// handling branches are not locked, and only an evaluation that would move a state counts as a discontinuity.
+// Evaluates the model for the step routine and returns its report. Under minimal discontinuity handling branches are
+// not locked, and before the interval's end only an evaluation that would move a state counts as a discontinuity.
 CallFlag evalfunc(LsodaWorkspace& work, const LsodaCall& call, std::span<double> derivatives, std::span<double> y,
                   double t, CallFlag flag);
 

@@ -43,6 +43,7 @@ struct VariableStepWorkspace {
   std::vector<double> relativeTolerances;
   LsodaCall call;
   double finalTime = 0;
+  std::vector<double> inputsAtResume;  // those with which the solver stepped past a smooth end
   ResidualForm residualForm;
   std::vector<double> residualDerivatives;  // of the last full residual
 };
@@ -103,6 +104,9 @@ class Driver {
     system_.equations->ModelCalc(system_, workspace_.solver.derivatives, system_.states, call_.t, flag);
   }
 
+  // For the host to read.
+  void PublishDerivatives() { std::ranges::copy(workspace_.solver.derivatives, system_.derivatives.begin()); }
+
   void Output() { OutputAtTimeFunction(system_, call_.t, system_.states, workspace_.solver.derivatives); }
 
   // Lets the components choose their branches at the present time, and has the solver start afresh from there.
@@ -111,14 +115,11 @@ class Driver {
     if (system_.firstEvaluation) call_.target = call_.t;
     if (reason == Restart::discontinuity) ++system_.statistics.discontinuities;
     Evaluate(CallFlag::free);
-    // A host may read the derivatives before the first step. Those of a stabilised system are the zeros it has.
-    if (reason == Restart::runStart && !system_.runFlags.isstabrun()) {
-      std::ranges::copy(workspace_.solver.derivatives, system_.derivatives.begin());
-    }
+    if (reason == Restart::runStart) PublishDerivatives();
     call_.interval = settings_.CheckCommunicationInterval(call_.t, call_.target, MachEps());
     if (!system_.runFlags.isstabrun()) RecordRestart(reason == Restart::runStart);
 
-    // A step that ended in a smooth change may have passed several print times.
+    // The solver would step backwards to a print time that is not ahead.
     while (call_.target <= std::max(call_.t, call_.t * printTimeSlack)) {
       call_.target = FollowingPrintTime(call_.target, call_.interval);
     }
@@ -145,6 +146,9 @@ class Driver {
     if (IsLAScheduled(workspace_.solver.schedule) && NextLATime(system_, call_.t) == call_.t) {
       WriteLinearAnalysisFile(system_, call_.t, system_.states);
     }
+    // Those of locked states, and after a failed search, are not 0.
+    Evaluate(CallFlag::locked);
+    PublishDerivatives();
   }
 
   // A search that fails has said so, and the run goes on from where it ended.
@@ -171,9 +175,15 @@ class Driver {
     call_.printAtDiscontinuities = options.restartOutput != 0;
     call_.maxStep = options.maxStep;
     call_.minimalDisconHandling = options.minDiscontinuityHandling != 0;
-    // If the solver's last step has passed this interval's end as well, no further step would report that end.
-    if (call_.resumeTime >= tout) call_.resume = false;
+    call_.resume = call_.resume && LastStepStillHolds();
     if (!call_.resume) RestartIntegrate(Restart::discontinuity);
+  }
+
+  // The solver's last step reaches into this interval. It is of no use if the host has changed the equations since, or
+  // if it has passed this interval's end as well, which no further step would report.
+  bool LastStepStillHolds() const {
+    return call_.resumeTime < call_.intervalEnd && system_.inputs == workspace_.inputsAtResume &&
+           !system_.discontinuity.GetParamChangeDiscon();
   }
 
   void CallSolver() {
@@ -191,9 +201,11 @@ class Driver {
   // False when the interval is over.
   bool ContinueAfterDiscontinuity() {
     if (call_.intervalEnd <= call_.t) {
-      if (!call_.printAtDiscontinuities) Evaluate(CallFlag::locked);
-      std::ranges::copy(workspace_.solver.derivatives, system_.derivatives.begin());
+      // Records and linearisations may have left the model's variables at an earlier time.
+      Evaluate(CallFlag::locked);
+      PublishDerivatives();
       if (!call_.resume) return false;
+      workspace_.inputsAtResume = system_.inputs;
     }
     const double target = call_.target;
     const double interval = call_.interval;

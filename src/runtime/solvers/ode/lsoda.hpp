@@ -2,6 +2,7 @@
 // not stiff and BDF steps of orders 1 to 5 while it is, and locates the discontinuities that the model reports.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -40,7 +41,7 @@ struct LsodaCall {
   double t = 0;             // in/out
   double target = 0;        // in/out: the next print time, which the solver moves on where it writes outputs itself
   double criticalTime = 0;  // it writes none beyond this
-  double intervalEnd = 0;
+  double intervalEnd = HUGE_VAL;
   int toleranceMode = 2;  // which tolerances are checked beyond the first: 1 none, 2 absolute, 3 relative, 4 both
   std::span<const double> relativeTolerances;
   std::span<const double> absoluteTolerances;

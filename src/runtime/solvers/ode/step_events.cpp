@@ -32,9 +32,11 @@ class StepEvents {
   void HandleDiscontinuity(CallFlag report) {
     const EventBracket event = Locate(report);
     CheckLateDiscontinuity(event.left);
-    WriteOutputsUpTo(event);
+    WriteOutputsUpTo(event.left);
     if (call_.printAtDiscontinuities) Output(std::min(event.left, call_.criticalTime));
-    LineariseUntil(event.left);
+    // The bracket of a smooth change may be the whole step, whose interpolant is lost at the restart.
+    WriteOutputsUpTo(event.right);
+    LineariseUntil(event.right);
 
     call_.t = call_.resume ? call_.intervalEnd : event.right;
     call_.resumeTime = call_.resume ? end_ : event.right;
@@ -92,9 +94,15 @@ class StepEvents {
     Interpolate(time);
     const CallFlag report =
         ReportBeforeTimedEvent(discontinuity_, time, [&](double t) { return Evaluate(t, CallFlag::recording); });
-    if (!ReportsDiscontinuity(report)) return BracketOfTimedEvent(time);
-    call_.resume = false;
-    return Search(time, report);
+    if (ReportsDiscontinuity(report)) call_.resume = false;
+    const EventBracket event = ReportsDiscontinuity(report) ? Search(time, report) : BracketOfTimedEvent(time);
+    // Where the first step passes the end of a short interval, falling short of that end is all there is of chatter.
+    if (event.right < time) {
+      CountRestart();
+    } else {
+      work_.consecutiveRestarts = 0;
+    }
+    return event;
   }
 
   // A smooth change is not worth locating.
@@ -108,8 +116,9 @@ class StepEvents {
     if (work_.stepsSinceStart == 1) {
       const int count = ++work_.consecutiveRestarts;
       if (count > restartsBeforeForcing) changes.ForceUpdates();
-      if (count >= system_.context.settings.GetMaxConsecutiveRestarts())
+      if (count >= system_.context.settings.GetMaxConsecutiveRestarts()) {
         FailOnConsecutiveRestarts(discontinuity_, count);
+      }
     } else {
       changes.ReleaseForcedUpdates();
       work_.consecutiveRestarts = 0;
@@ -121,12 +130,12 @@ class StepEvents {
 
   void Output(double t) { OutputAtTimeFunction(system_, t, work_.At(t).unknowns, work_.corrections); }
 
-  void WriteOutputsUpTo(EventBracket event) {
-    if ((event.left - call_.target) * work_.history.step < 0) return;
+  void WriteOutputsUpTo(double time) {
+    if ((time - call_.target) * work_.history.step < 0) return;
     do {
       if (call_.target * printTimeSlack <= call_.criticalTime) Output(call_.target);
       call_.target = FollowingPrintTime(call_.target, call_.interval);
-    } while (call_.target * printTimeSlack < event.right);
+    } while (call_.target * printTimeSlack < time);
   }
 
   void WriteOutputsBefore(double time) {

@@ -148,25 +148,17 @@ TEST(ImplicitLinearisation, WritesTheReducedModelAtTheScheduledTimes) {
   NextLATime(lag.system, 0);
   ASSERT_EQ(lag.To(1), DaeStatus::targetReached);
 
-  const Vector expected = {2,
-                           1,
-                           1,
-                           0.25,  // sizes and time
-                           -1,
-                           1,
-                           0,
-                           0,  // A
-                           0,
-                           0,  // B
-                           -1,
-                           2,
-                           1,  // C and D
-                           1,  // the index
-                           0,
-                           1,
-                           0,  // B1 and D1
-                           3 - 2 * std::exp(-0.25),
-                           3};  // the operating point
+  const Rows blocks = {
+      {2, 1, 1, 0.25},               // sizes and time
+      {-1, 1, 0, 0},                 // A
+      {0, 0},                        // B
+      {-1, 2, 1},                    // C and D
+      {1},                           // the index
+      {0, 1, 0},                     // B1 and D1
+      {3 - 2 * std::exp(-0.25), 3},  // the operating point
+  };
+  Vector expected;
+  for (const Vector& block : blocks) expected.insert(expected.end(), block.begin(), block.end());
   EXPECT_THAT(lag.NumbersIn("run.jac0"), Pointwise(DoubleNear(2e-6), expected));
   EXPECT_THAT(test::ReadFile(lag.directory.Path("run.jac0")), HasSubstr("\nIndex of nilpotency is 1\n"));
 
