@@ -33,8 +33,8 @@ template <std::size_t axisCount>
 }
 
 void SplineNd::PrepareEvaluation() {
-  std::vector<std::size_t> strides;
-  for (const Axis& axis : axes_) strides.push_back(axis.stride);
+  std::vector<std::size_t> strides(axes_.size());
+  std::ranges::transform(axes_, strides.begin(), &Axis::stride);
   cornerOffsets_ = CornerOffsets(strides);
 
   constexpr ValueFunction unrolled[maxWindowAxes] = {ValueInWindows<1>, ValueInWindows<2>, ValueInWindows<3>,
