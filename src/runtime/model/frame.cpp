@@ -2,16 +2,17 @@
 
 namespace qel {
 
-CallFlag CheckingFrame::TakeReport(DiscontinuityState& state, DiscontinuityState::EvaluationFlags& flags,
-                                   const Instance& instance) {
+CheckingFrame::Flags CheckingFrame::TakeReport(Evaluation& evaluation, Flags flags, const Instance& instance) {
+  DiscontinuityState& state = evaluation.discontinuity();
   if (flags.block < CallFlag::discontinuity) flags.block = state.GetDisconStatus();
   state.CheckSubmodelDisconFlag(flags, instance.type.code, instance.number);
   state.SetDisconModeAndStatus(flags.block);
-  return flags.block;
+  evaluation.flag = flags.block;
+  return flags;
 }
 
 void PerturbingFrame::Perturb() {
-  if (!perturbed_) perturbed_ = system.context.perturbation.PerturbVariableAlternately(variables_);
+  if (!perturbed_) perturbed_ = evaluation.system.context.perturbation.PerturbVariableAlternately(variables());
 }
 
 }  // namespace qel

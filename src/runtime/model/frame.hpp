@@ -36,26 +36,37 @@ class Network {
   const std::span<double> v;  // the variables
 
  private:
+  friend class PartialFrame;
+
   const Model& model_;
 };
 
 // Assignments and blocks with nothing around them.
-class PartialFrame : public Evaluation {
+//
+// A frame writes through the network's own view of the variables, and only its evaluation is handed to components. So
+// the compiler can see that a statement reads what the one before wrote, and carries the value in a register.
+class PartialFrame {
  public:
-  PartialFrame(const Evaluation& evaluation, std::span<double> derivatives, std::span<double> variables)
-      : Evaluation(evaluation), derivatives(derivatives), variables_(variables) {}
+  PartialFrame(Evaluation& evaluation, std::span<double> derivatives, const Network& network)
+      : evaluation(evaluation), derivatives(derivatives), network_(network) {}
 
-  void Assign(int variable, double value) { variables_[variable] = value; }
+  operator const Evaluation&() const { return evaluation; }
+
+  void Assign(int variable, double value) { variables()[variable] = value; }
 
   template <class Call>
   void Block(const Instance&, Call call) {
     call();
   }
 
+  Evaluation& evaluation;
   const std::span<double> derivatives;
 
  protected:
-  const std::span<double> variables_;
+  std::span<double> variables() const { return network_.v; }
+
+ private:
+  const Network& network_;
 };
 
 // After each block, takes up what the component has reported.
@@ -66,19 +77,20 @@ class CheckingFrame : public PartialFrame {
   template <class Call>
   void Block(const Instance& instance, Call call) {
     call();
-    if (discontinuity().HasReport()) [[unlikely]] {
-      flag = TakeReport(discontinuity(), flags_, instance);
+    if (evaluation.discontinuity().HasReport()) [[unlikely]] {
+      flags_ = TakeReport(evaluation, flags_, instance);
     }
   }
 
   CallFlag result() const { return flags_.merged; }
 
  private:
-  // Gives the flag for the next block.
-  static CallFlag TakeReport(DiscontinuityState& state, DiscontinuityState::EvaluationFlags& flags,
-                             const Instance& instance);
+  using Flags = DiscontinuityState::EvaluationFlags;
 
-  DiscontinuityState::EvaluationFlags flags_{flag};
+  // Also gives the evaluation its flag for the next block.
+  static Flags TakeReport(Evaluation& evaluation, Flags flags, const Instance& instance);
+
+  Flags flags_{evaluation.flag};
 };
 
 // Moves the variable that the linearisation has chosen, as soon as a statement has given it its value.
@@ -87,7 +99,7 @@ class PerturbingFrame : public PartialFrame {
   using PartialFrame::PartialFrame;
 
   void Assign(int variable, double value) {
-    variables_[variable] = value;
+    PartialFrame::Assign(variable, value);
     Perturb();
   }
 
@@ -130,7 +142,7 @@ class FramedModel final : public Model {
 
   void ModelCalc(GlobalSystem& system, std::span<double> derivatives, std::span<double> states, double time,
                  CallFlag& flag) override {
-    const Evaluation evaluation{system, flag, BeginEvaluation(system, time, flag)};
+    Evaluation evaluation{system, flag, BeginEvaluation(system, time, flag)};
     flag = flag == CallFlag::perturbation ? Evaluate<PerturbingFrame>(evaluation, derivatives, states)
                                           : Evaluate<CheckingFrame>(evaluation, derivatives, states);
 
@@ -154,7 +166,8 @@ class FramedModel final : public Model {
 
     if (changedState >= 0 && std::cmp_less(changedState, tables.states.size())) {
       SaveVariablesAsPrevious(system);
-      PartialFrame frame({system, CallFlag::locked, time}, derivatives, variables());
+      Evaluation evaluation{system, CallFlag::locked, time};
+      PartialFrame frame(evaluation, derivatives, network());
       frame.Assign(tables.states[changedState].variable, states[changedState]);
       network().Recompute(frame, changedState);
       std::ranges::copy(system.previousVariables, variables().begin());
@@ -174,11 +187,11 @@ class FramedModel final : public Model {
   }
 
   template <class Frame>
-  CallFlag Evaluate(const Evaluation& evaluation, std::span<double> derivatives, std::span<const double> states) {
+  CallFlag Evaluate(Evaluation& evaluation, std::span<double> derivatives, std::span<const double> states) {
     static constexpr Instance cosimulation{{"_Cosimulation"}, 1};
     GlobalSystem& system = evaluation.system;
     const std::span<double> v = variables();
-    Frame frame(evaluation, derivatives, v);
+    Frame frame(evaluation, derivatives, network());
 
     if (tables.states.empty()) derivatives[0] = 0;
     ForEach<tables.states.size()>([&](std::size_t i) { v[tables.states[i].variable] = states[i]; });

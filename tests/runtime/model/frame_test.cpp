@@ -67,14 +67,14 @@ class Tank : public Network {
 
   template <class Frame>
   void Evaluate(Frame& frame) {
-    frame.Assign(seenTime, frame.time);
-    frame.Block(timer, [&] { frame.discontinuity().ReportTimeDiscon(timer_.alarm()); });
+    frame.Assign(seenTime, frame.evaluation.time);
+    frame.Block(timer, [&] { frame.evaluation.discontinuity().ReportTimeDiscon(timer_.alarm()); });
     frame.Assign(demand, valve_.gain() * v[inflow]);
     frame.Block(valve, [&] {
-      frame.derivatives[0] = LockedMin(frame.discontinuity(), v[demand], valve_.capacity(), valve_.branch);
+      frame.derivatives[0] = LockedMin(frame.evaluation.discontinuity(), v[demand], valve_.capacity(), valve_.branch);
       v[level] = std::fmax(v[level], v[floorLevel]);
-      if (valve_.fault() > 0) frame.discontinuity().SetSubmodelDisconFlag(CallFlag{valve_.fault()});
-      if (valve_.fault() < 0) frame.discontinuity().RequestPanicStepReduction();
+      if (valve_.fault() > 0) frame.evaluation.discontinuity().SetSubmodelDisconFlag(CallFlag{valve_.fault()});
+      if (valve_.fault() < 0) frame.evaluation.discontinuity().RequestPanicStepReduction();
     });
   }
 

@@ -55,8 +55,9 @@ class Decay : public Network {
   void Evaluate(Frame& frame) {
     ++v[evaluations];
     frame.Block(instances[0], [&] { frame.derivatives[0] = v[u] - probe_.rate() * v[y]; });
-    if (probe_.fault() == Fault::exitInLinearisation && frame.system.runFlags.IsLinearizationRunning()) Exit();
-    if (frame.time < 0.5) return;
+    if (probe_.fault() == Fault::exitInLinearisation && frame.evaluation.system.runFlags.IsLinearizationRunning())
+      Exit();
+    if (frame.evaluation.time < 0.5) return;
     if (probe_.fault() == Fault::exitInStep) Exit();
     if (probe_.fault() == Fault::noMemoryInStep) throw std::bad_alloc();
     if (probe_.fault() == Fault::warnInStep) MessageFprintf(stderr, "late");
