@@ -54,15 +54,16 @@ class Recording {
   std::vector<double> values_;
 };
 
+const std::vector<Setting> yardstickConditions{{"torque_input", Yardstick::torqueDemand},
+                                               {"psu_vol_input_v", Yardstick::supplyVoltage},
+                                               {"V_IN", Yardstick::loadVelocity},
+                                               {"fixed_step@solver", Yardstick::stepSize}};
+
 // Whether the yardstick computes what Tamrelo does, to the bit.
 bool YardstickIsThePlant() {
   constexpr int steps = 1000;
   host::Instance plant(host::BuiltUnit("Tamrelo"));
-  Apply({{"torque_input", Yardstick::torqueDemand},
-         {"psu_vol_input_v", Yardstick::supplyVoltage},
-         {"V_IN", Yardstick::loadVelocity},
-         {"fixed_step@solver", Yardstick::stepSize}},
-        plant);
+  Apply(yardstickConditions, plant);
   plant.Initialize();
   plant.Step(steps * Yardstick::stepSize);
   Yardstick yardstick;
@@ -104,6 +105,22 @@ YardstickComparison Replay(benchmark::State& state, const Recording& recording, 
     }
   }
   return comparison;
+}
+
+// Tamrelo doing just what the yardstick does.
+void SteadySubStep(benchmark::State& state) {
+  constexpr int slices = 200;
+  const host::Unit unit = host::BuiltUnit("Tamrelo");
+  YardstickComparison comparison;
+  for ([[maybe_unused]] auto pass : state) {
+    host::Instance plant(unit);
+    Apply(yardstickConditions, plant);
+    plant.Initialize();
+    for (int slice = 0; slice < slices; ++slice) {
+      comparison.TimeSlice(slice, [&] { plant.Step(yardsticksPerSlice * Yardstick::stepSize); });
+    }
+  }
+  comparison.Report(state, slices * yardsticksPerSlice, 2.5);
 }
 
 // Over the whole run of the position loop, in calls of 1 ms, so that the cost of the call itself hardly counts.
@@ -156,6 +173,7 @@ void CorvathUndamped(benchmark::State& state) {
 constexpr int passes = 20;
 const std::vector<Setting> linearTables{{"characterization@emd_TableMachine", 2}};
 
+BENCHMARK(SteadySubStep)->Name("SubStep/Tamrelo at half speed")->Iterations(passes);
 BENCHMARK_CAPTURE(SubStep, Tamrelo, "Tamrelo", 2.5)->Iterations(passes);
 BENCHMARK_CAPTURE(SubStep, Tamrelo with linear tables, "Tamrelo", 10, linearTables)->Iterations(passes);
 BENCHMARK_CAPTURE(SubStep, Wendrix, "Wendrix", 1)->Iterations(passes);

@@ -8,7 +8,8 @@ namespace bench {
 
 class Yardstick {
  public:
-  // The motor is held at about half of its maximum speed, where the arithmetic is at its cheapest.
+  // The motor is held at about half of its maximum speed, where the arithmetic is at its cheapest. Within 7 rev/min of
+  // that maximum, the tanh that fades the torque is no longer simply 1, and a step takes nearly twice as long.
   static constexpr double torqueDemand = 2;      // Nm
   static constexpr double supplyVoltage = 270;   // V
   static constexpr double loadVelocity = -0.01;  // m/s
