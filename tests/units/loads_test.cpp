@@ -147,6 +147,20 @@ TEST_F(Ulvenor, DirectionalDerivativesAreTheAnalyticMatrices) {
   }
 }
 
+TEST_F(Ulvenor, AStabilisingRunEndsAtTheStopThatTheForcePushesItTo) {
+  for (const int stopType : {1, 2, 3}) {
+    for (const double velocity : {0.0, -3.7}) {  // the second meets the other stop first
+      host::Instance load(unit);
+      load["run_type@solver"].Set(stabilizing);
+      SetParameters(load, mass, {{"endstop_type", stopType}, {"initial_v1", velocity}});
+      load["F_INPUT"].Set(60);
+      load.Initialize();
+      EXPECT_NEAR(load["X_OUTPUT"].Get(), stopType == 2 ? -1 - 60 / 1e9 : -1, 1e-9) << stopType << " " << velocity;
+      EXPECT_THAT(load.log(), testing::IsEmpty());
+    }
+  }
+}
+
 TEST_F(Ulvenor, InstancesAreIndependent) {
   host::Instance pushed(unit), pulled(unit);
   pushed["F_INPUT"].Set(200);

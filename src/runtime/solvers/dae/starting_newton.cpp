@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "runtime/linalg/solver_switches.hpp"
 #include "runtime/linalg/sparse_lu.hpp"
@@ -17,7 +19,7 @@ class Newton {
  public:
   explicit Newton(StartingSystem& start) : start_(start), workspace_(start.workspace), f_(workspace_.residuals) {}
 
-  NewtonResult Run(bool firstStep) {
+  NewtonResult Run(bool mayBeSolved) {
     start_.UpdateWeights();
     uNorm_ = NormOf(&StartingSystem::uOld);
     const int limit = NewtonIterationLimit(start_);
@@ -25,9 +27,7 @@ class Newton {
     for (; iteration <= limit || (rate_ < poorRate && iteration < 25 * limit); ++iteration) {
       EvaluateResidual(iteration == 1);
       if (start_.system.discontinuity.TakePanicStepRequest()) break;
-      if (!firstStep && iteration == 1 && ValueUnknownsNorm(f_) <= 1e5 * MachEps() * uNorm_) {
-        return {Outcome::alreadySolved, iteration};
-      }
+      if (mayBeSolved && iteration == 1 && IsSolved()) return {Outcome::alreadySolved, iteration};
       if (const std::optional<Outcome> outcome = Iterate()) return {*outcome, iteration};
     }
     return {Outcome::failed, iteration};
@@ -41,6 +41,20 @@ class Newton {
 
   double ValueUnknownsNorm(std::span<const double> v) const {
     return WeightedNorm(v, workspace_.weights, [this](std::size_t i) { return start_.solvesForValue(i); });
+  }
+
+  bool IsSolved() const { return ValueUnknownsNorm(f_) <= 1e5 * MachEps() * uNorm_ && !DriftsUnnoticed(); }
+
+  // The residuals are measured against the size of the states, so that one that runs away at a steady rate seems to
+  // come to rest. It must go on until its value is extreme, which is warned of.
+  bool DriftsUnnoticed() const {
+    constexpr double restingRate = 1e-9;
+    bool drifts = false;
+    for (int i = 0; i < start_.size(); ++i) {
+      if (std::abs(start_.y[i]) > extremeValue) return false;
+      drifts |= workspace_.kinds[i] == UnknownKind::freeState && std::abs(f_[i]) > restingRate;
+    }
+    return drifts;
   }
 
   double RoundingLevel() const { return 100 * MachEps() * uNorm_; }
@@ -114,7 +128,7 @@ class Newton {
 
 }  // namespace
 
-NewtonResult PseudoTransientNewton(StartingSystem& start, bool firstStep) { return Newton(start).Run(firstStep); }
+NewtonResult PseudoTransientNewton(StartingSystem& start, bool mayBeSolved) { return Newton(start).Run(mayBeSolved); }
 
 void LocateDiscontinuity(const StartingSystem& start, CallFlag report) {
   std::vector<double> y(start.y.begin(), start.y.end());

@@ -1,6 +1,7 @@
 // The equations that the search for starting values solves, and the stages that it is made of.
 #pragma once
 
+#include <algorithm>
 #include <span>
 #include <vector>
 
@@ -18,6 +19,9 @@ enum class UnknownKind {
 
 // From this pseudo-time step on, the equations are the plain F(u) = 0.
 inline constexpr double unlimitedPseudoStep = 1e30;
+
+// A solution beyond this is not trusted.
+inline constexpr double extremeValue = 1e10;
 
 // Kept in a slot of the system, from one search to the next.
 struct StartingValuesWorkspace {
@@ -92,8 +96,8 @@ struct NewtonResult {
 // Beyond this many iterations, one goes on only while it converges well.
 inline int NewtonIterationLimit(const StartingSystem& start) { return std::max(5 * start.size(), 20); }
 
-// One pseudo-time step from the last accepted point. The first of a search is never taken to be solved already.
-NewtonResult PseudoTransientNewton(StartingSystem& start, bool firstStep);
+// One pseudo-time step from the last accepted point. If that may be the solution, it is tested first.
+NewtonResult PseudoTransientNewton(StartingSystem& start, bool mayBeSolved);
 
 // u shows that report and the last accepted point does not. Bisects until they are neighbours or the change is smooth.
 void LocateDiscontinuity(const StartingSystem& start, CallFlag report);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "runtime/core/messages.hpp"
@@ -21,7 +23,6 @@ constexpr int slowStepsBeforeNewMatrix = 10;
 constexpr int maxSlowSteps = 200;
 constexpr int relinearisedSteps = 9;
 constexpr int stepsPerOutput = 100;
-constexpr double extremeValue = 1e10;
 
 struct Counters {
   std::uint64_t& steps;
@@ -73,6 +74,7 @@ class Continuation {
     }
     KeepPoint();
     start_.UpdateWeights();
+    hasNewBranches_ = true;
   }
 
   void KeepPoint() {
@@ -82,7 +84,7 @@ class Continuation {
 
   Verdict Step() {
     LockIfVerySlow();
-    const auto [outcome, iterations] = PseudoTransientNewton(start_, step_ == 1);
+    const auto [outcome, iterations] = PseudoTransientNewton(start_, !std::exchange(hasNewBranches_, false));
     if (outcome == NewtonResult::Outcome::failed) return Reject();
     ++counters_.steps;
     if (outcome == NewtonResult::Outcome::alreadySolved) return true;
@@ -198,6 +200,8 @@ class Continuation {
   int step_ = 0;
   double pseudoTime_ = 0;  // the sum of the accepted steps
   double residualNorm_ = 0;
+  // They have not been asked whether they hold: a mass just caught by a stop is at rest even if it is pulled off it.
+  bool hasNewBranches_ = false;
   Progress progress_;
   int acceptedInARow_ = 0;
   int consecutiveFailures_ = 0;

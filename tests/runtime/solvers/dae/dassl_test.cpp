@@ -131,6 +131,26 @@ TEST(Dassl, AnAlgebraicUnknownNeverLimitsTheStepAndAnIdleOneIsHeld) {
   EXPECT_EQ(run.y[2], 0);
 }
 
+TEST(Dassl, RemakesAMatrixWhoseIncrementWasLostToRounding) {
+  ImplicitCase offset{{1, 0}, {-1, 0}, {}, 1};
+  offset.residual = [](const ImplicitPoint& p) {
+    p.r[0] = -p.y[0] - p.yp[0];
+    p.r[1] = (1e3 + p.y[1]) - (999 + p.y[0]);
+  };
+  DasslRun run(offset);
+  ASSERT_EQ(run.To(1), DaeStatus::targetReached);
+  EXPECT_NEAR(run.y[1], std::exp(-1) - 1, 1e-6);
+  EXPECT_GT(run.system.statistics.jacobianEvaluations, run.work.matrices);
+}
+
+TEST(Dassl, IntegratesBackwards) {
+  DasslRun run(DecayWith());
+  for (const double t : {-1, -2}) {
+    ASSERT_EQ(run.To(t), DaeStatus::targetReached);
+    EXPECT_NEAR(run.y[0], std::exp(-t), 1e-4);
+  }
+}
+
 TEST(Dassl, KeepsTheSolutionNonNegativeOnRequest) {
   for (const int nonNegative : {0, 1}) {
     DasslRun run(DecayWith([](const ImplicitPoint& p) { p.r[0] -= 1e-8; }), 1e-5, 1e-5);
@@ -237,6 +257,17 @@ TEST(Dassl, ExplainsItsFailuresAndRefusesToGoOn) {
     EXPECT_THAT(run.FatalMessageOf([&] { run.To(1); }),
                 HasSubstr("idid = " + std::to_string(static_cast<int>(c.status))));
   }
+}
+
+TEST(Dassl, SpendsNoMoreThanItsBudgetOfStepsOnOneCall) {
+  DasslRun run(DecayWith());
+  run.info[6] = 1;
+  run.work.maxStep = 1e-6;
+  ASSERT_EQ(run.To(1e-3), DaeStatus::targetReached);
+  const int before = run.work.steps;
+  EXPECT_EQ(run.To(1), DaeStatus::tooManySteps);
+  EXPECT_EQ(run.work.steps - before, 500000);
+  EXPECT_THAT(run.printed.errors, HasSubstr("500000 steps taken without reaching 1."));
 }
 
 TEST(Dassl, ItsEulerStartSolvesOneStepOrLeavesThePointAsItWas) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "runtime/core/state_status.hpp"
+#include "runtime/linalg/solver_switches.hpp"
 #include "runtime/solvers/sparse_mode.hpp"
 #include "tests/runtime/solvers/dae/implicit_problem.hpp"
 
@@ -104,12 +105,47 @@ TEST(Stabilising, DiagnosesTheStateToLock) {
                         "Will try to do run anyway!\n"));
 }
 
+TEST(Stabilising, DiagnosesALockThatIsInTheWayAndAChangeThatHelpsInPart) {
+  const auto diagnosis = [](RightSide rightSide, const std::vector<int>& locked) {
+    return Stabilised({1, 1}, std::move(rightSide), locked, StabilizingOptions::diagnosisMode).printed.errors;
+  };
+  EXPECT_THAT(diagnosis([](auto& p) { p.dy[0] = p.y[1], p.dy[1] = -p.y[0]; }, {1, 0}),
+              HasSubstr("Unlocking the previous state solves"));
+  EXPECT_THAT(diagnosis([](auto& p) { p.dy[0] = p.dy[1] = 0; }, {}),
+              HasSubstr("Locking the following state increases the rank of Jacobian: new rank is 1\n second\n\nWill"));
+}
+
+TEST(Stabilising, LocksADriftingStateWhenConvergenceIsVerySlow) {
+  // A bad start makes the pseudo-time step tiny, and a thousand switches keep it so.
+  int panics = 4;
+  const Stabilised run({0, 1}, [&](const Point& p) {
+    p.dy[0] = p.y[1];
+    p.dy[1] = 2 - p.y[1];
+    if (IsSolverEvaluating(p.system.context.Get<SolverSwitches>()) && panics-- > 0)
+      p.events.RequestPanicStepReduction();
+    p.events.ReportDisconChange(p.system.statistics.discontinuities < 1000);
+  });
+  EXPECT_THAT(run.printed.errors, testing::EndsWith("will continue\n\twith non-propagating states locked.\n"));
+  EXPECT_NEAR(run.system.states[1], 2, 1e-6);
+  EXPECT_LT(run.system.states[0], 1e3);
+}
+
 TEST(Stabilising, ReportsExtremeValuesAndFailure) {
+  EXPECT_THAT(Stabilised(
+                  {0}, [](auto& p) { p.dy[0] = 1e-3; }, {}, StabilizingOptions::signedMode)
+                  .printed.errors,
+              HasSubstr("Extreme value(s)"));
   EXPECT_THAT(Stabilised({1}, [](auto& p) { p.dy[0] = 2e11 - p.y[0]; }).printed.errors,
               HasSubstr("is low.\nThe following state variable has reached: 2.000000e+11 \n first\n"));
   const Stabilised hopeless({1}, [](const Point& p) { p.dy[0] = p.y[0] == 1 ? 1 : NAN; });
   EXPECT_THAT(hopeless.printed.errors, HasSubstr("No good solution obtained"));
   EXPECT_EQ(hopeless.system.states[0], 1);
+
+  int branch = 0;
+  const Stabilised chattering(
+      {0}, [&](const Point& p) { p.dy[0] = (p.events.LockDiscreteValue(p.y[0] > 1, branch) ? 0 : 2) - p.y[0]; });
+  EXPECT_THAT(chattering.printed.errors, HasSubstr("No good solution obtained"));
+  EXPECT_NEAR(chattering.system.states[0], 1, 1e-12);
 }
 
 struct ConsistentStart : ImplicitProblem {
