@@ -32,7 +32,9 @@ UnpackedArchive::UnpackedArchive(const std::filesystem::path& path) : UnpackedAr
   archive_read_support_format_zip(reader.get());
   check(archive_read_open_filename(reader.get(), path.c_str(), blockSize));
   for (archive_entry* entry; check(archive_read_next_header(reader.get(), &entry)) != ARCHIVE_EOF;) {
-    archive_entry_set_pathname(entry, (directory_.string() + "/" + archive_entry_pathname(entry)).c_str());
+    const char* name = archive_entry_pathname(entry);
+    if (name == nullptr) check(ARCHIVE_FAILED);
+    archive_entry_set_pathname(entry, (directory_.string() + "/" + name).c_str());
     check(archive_read_extract(reader.get(), entry, stayInside));
   }
 }

@@ -8,7 +8,7 @@ namespace host {
 class UnpackedArchive {
  public:
   // Throws Error, also for an entry that would land outside the directory.
-  explicit UnpackedArchive(const std::filesystem::path& archive);
+  explicit UnpackedArchive(const std::filesystem::path& path);
   ~UnpackedArchive();
   UnpackedArchive(const UnpackedArchive&) = delete;
   UnpackedArchive& operator=(const UnpackedArchive&) = delete;

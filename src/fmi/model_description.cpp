@@ -152,8 +152,9 @@ Element Experiment(const DefaultExperiment& experiment) {
 }
 
 Element TypeOf(const ScalarVariable& variable, const Variables& variables) {
-  if (const auto* integer = std::get_if<Integer>(&variable.type))
+  if (const auto* integer = std::get_if<Integer>(&variable.type)) {
     return Element("Integer").Set("start", integer->start);
+  }
   if (const auto* string = std::get_if<String>(&variable.type)) return Element("String").Set("start", string->start);
   const auto& real = std::get<Real>(variable.type);
   return Element("Real")

@@ -139,6 +139,7 @@ class HostileMaster {
     Slot& slot = slots_[dice_.OneIn(8)];
     if (slot.component == nullptr && !dice_.OneIn(4)) return Instantiate(slot);
     const int choice = dice_.Below(40);
+    if (choice < 2) return SetManyVariables(slot);
     if (choice < 13) return SetVariable(slot);
     if (choice < 16) return Initialize(slot);
     if (choice < 27) return Step(slot);
@@ -211,6 +212,18 @@ class HostileMaster {
     if (type == host::Type::real) Call(slot, fmi_.SetReal, &reference, 1U);
     if (type == host::Type::integer) Call(slot, fmi_.SetInteger, &reference, 1U);
     if (type == host::Type::string) Call(slot, fmi_.SetString, &reference, 1U);
+  }
+
+  // Options such as the motor's maps act only together with others. Small integers keep most of them legal.
+  void SetManyVariables(Slot& slot) {
+    for (int i = 0; i < 24; ++i) {
+      const auto [reference, type] = dice_.Settable();
+      const int option = 1 + dice_.Below(2);
+      if (type == host::Type::integer && reference != dice_.runType()) {
+        Call(slot, fmi_.SetInteger, &reference, 1U, &option);
+      }
+      if (dice_.OneIn(8)) SetVariable(slot);
+    }
   }
 
   void Initialize(Slot& slot) {
@@ -394,7 +407,14 @@ void AbuseThroughFmi(const host::Unit& unit, unsigned seed) {
 
 void AbuseThroughFmiAndQel(const host::Unit& unit, unsigned seed) {
   HostileMaster master(unit, seed);
-  for (int call = 0; call < callsPerSeed; ++call) master.Toss() && seed % 2 == 0 ? master.CallFmi() : master.CallQel();
+  const bool qelAlone = master.Toss();
+  for (int call = 0; call < callsPerSeed; ++call) {
+    if (qelAlone || master.Toss()) {
+      master.CallQel();
+    } else {
+      master.CallFmi();
+    }
+  }
 }
 
 }  // namespace test

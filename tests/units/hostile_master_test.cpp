@@ -96,6 +96,7 @@ using HostileQel = HostileFmi;
 TEST_P(HostileQel, EveryCallReturnsAndAFreshInstanceRunsTrue) {
   const QelLibrary qel{unit};
   ForEachSeed([&](unsigned seed) {
+    qel.Installfprintf(nullptr);
     AbuseThroughFmiAndQel(unit, seed);
     // A QEL host's options rightly last as long as the system, and its parameters until an instance is freed.
     qel.Terminate();

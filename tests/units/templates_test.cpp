@@ -328,6 +328,19 @@ TEST_P(Templates, AFailedStartIsFatalButNotToTheHost) {
   EXPECT_EQ(probe["rate@probe"].Get(), 1);
 }
 
+TEST_P(Templates, AComponentCanAskForTwoMoreEvaluationsAtTheStart) {
+  const auto evaluations = [&](int runType, probe::Fault fault) {
+    host::Instance probe(ProbeUnit(name));
+    probe["run_type@solver"].Set(runType);
+    probe["fault@probe"].Set(fault);
+    probe.Initialize();
+    return probe["evaluations@probe"].Get();
+  };
+  for (const int runType : {dynamic, dynamic | fixedStep}) {
+    EXPECT_EQ(evaluations(runType, probe::slowStart), evaluations(runType, probe::none) + 2) << runType;
+  }
+}
+
 TEST_P(Templates, NoRunStartsAtATimeThatCannotBeReached) {
   for (const double startTime : {notANumber, infinity, -1e30}) {
     host::Instance probe(unit);

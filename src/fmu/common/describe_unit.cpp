@@ -33,9 +33,9 @@ constexpr Setting realSettings[SolverSettings::realCount] = {
 
 constexpr Setting integerSettings[SolverSettings::integerCount] = {
     {"error_test", "error test (0 mixed, 1 relative, 2 absolute); the older units always use 0"},
-    {"restart_message", "message at each restart of the solver (2 none)"},
+    {"restart_message", "message with each output at a restart (2 none)"},
     {"restart_output", "output at each restart of the solver (0 no, 1 yes)"},
-    {"statistics", "statistics at the end of the run (0 no, 1 yes)"},
+    {"statistics", "statistics at the end of a variable-step run (0 no, 1 yes)"},
     {"run_type",
      "sum of 1 continuation, 2 old final values, 4 stabilizing, 8 dynamic, 16 hold inputs, 32 fixed step, "
      "64 Runge-Kutta instead of Adams-Bashforth, 256 full Jacobian"},
@@ -122,8 +122,9 @@ class VariableList {
     for (int i = 0; i < SolverSettings::realCount; ++i) {
       add(realSettings[i], i, fmi::Real{settings.reals[i], realSettings[i].unit});
     }
-    for (int i = 0; i < SolverSettings::integerCount; ++i)
+    for (int i = 0; i < SolverSettings::integerCount; ++i) {
       add(integerSettings[i], i, fmi::Integer{settings.integers[i]});
+    }
   }
 
   void AddStates() {

@@ -26,8 +26,10 @@ std::size_t CountOf(ParamType type, const Instance& instance) {
 
 // Dies with the system, and takes the system's arrays out of the registry as it does.
 struct RegistryBinding {
-  ~RegistryBinding() { model->parameters().Bind(model->variables(), {}, {}); }
-  Model* model;
+  ~RegistryBinding() {
+    if (model != nullptr) model->parameters().Bind(model->variables(), {}, {});
+  }
+  Model* model = nullptr;
 };
 
 }  // namespace
@@ -57,12 +59,13 @@ BoundInstance Model::Bind(const Instance& instance) const {
 std::unique_ptr<GlobalSystem> Model::ModelSetUpSystem(RuntimeContext& context) {
   InstallGlobalParamEvaluator(context);
   std::unique_ptr<GlobalSystem> system = InitGlobalSystem(context, SizesOf(definition_));
-  SetGlobalSystem(system.get());
   system->equations = this;
   system->variables = variables_;
   SetGlobalSystemFixed(*system, Column(definition_.fixedVariables, &PresetVariable::variable));
   system->Get<RegistryBinding>().model = this;
   registry_.Bind(variables_, system->states, system->extraReals);
+  // Last, as a system that fails to be made must not stay current.
+  SetGlobalSystem(system.get());
   return system;
 }
 

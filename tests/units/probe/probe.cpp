@@ -48,6 +48,7 @@ class Decay : public Network {
     v[evaluations] = 0;
     if (!probe_.note().empty()) MessageFprintf(stderr, "%s", probe_.note().c_str());
     if (probe_.fault() == Fault::exitAtStart) Exit();
+    if (probe_.fault() == Fault::slowStart) system.startEvaluation = true;
     if (probe_.fault() == Fault::exitAtEnd) InstallAtEnd(system, [this](int) { Exit(); });
   }
 

@@ -5,6 +5,15 @@
 namespace probe {
 
 // The values of "fault@probe". Those of a step act from t = 0.5 on.
-enum Fault : int { none, exitAtStart, exitInStep, noMemoryInStep, exitInLinearisation, exitAtEnd, warnInStep };
+enum Fault : int {
+  none,
+  exitAtStart,
+  exitInStep,
+  noMemoryInStep,
+  exitInLinearisation,
+  exitAtEnd,
+  warnInStep,
+  slowStart
+};
 
 }  // namespace probe
