@@ -1,15 +1,21 @@
-// After its first step no default run allocates, so a unit's memory does not grow with simulated time.
+// After its first step no default run allocates, so a unit's memory does not grow with simulated time; and a request
+// that is denied fails a call, not the host.
 //
 // A unit carries its own operator new, so requests are counted at malloc. That is why this is a program of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <optional>
 
 #include "bench/rigs.hpp"
 
 namespace {
 thread_local long allocations = 0;
-}
+thread_local long denied = 0;  // the number of the request that is to fail
+
+[[maybe_unused]] bool Granted() { return ++allocations != denied; }
+}  // namespace
 
 // NOLINTBEGIN(bugprone-reserved-identifier, readability-inconsistent-declaration-parameter-name)
 #pragma GCC visibility push(default)
@@ -23,11 +29,11 @@ void* __libc_calloc(std::size_t count, std::size_t size);
 void* __libc_realloc(void* block, std::size_t size);
 void* __libc_memalign(std::size_t alignment, std::size_t size);
 
-void* malloc(std::size_t size) noexcept { return ++allocations, __libc_malloc(size); }
-void* calloc(std::size_t count, std::size_t size) noexcept { return ++allocations, __libc_calloc(count, size); }
-void* realloc(void* block, std::size_t size) noexcept { return ++allocations, __libc_realloc(block, size); }
+void* malloc(std::size_t size) noexcept { return Granted() ? __libc_malloc(size) : nullptr; }
+void* calloc(std::size_t count, std::size_t size) noexcept { return Granted() ? __libc_calloc(count, size) : nullptr; }
+void* realloc(void* block, std::size_t size) noexcept { return Granted() ? __libc_realloc(block, size) : nullptr; }
 void* aligned_alloc(std::size_t alignment, std::size_t size) noexcept {
-  return ++allocations, __libc_memalign(alignment, size);
+  return Granted() ? __libc_memalign(alignment, size) : nullptr;
 }
 #endif
 }
@@ -78,6 +84,43 @@ TEST(Allocation, NoneInEitherRig) {
         ASSERT_TRUE(step == 0 || count == 0) << unit.unit().name() << " allocates at t = " << unit.time();
       }
     }
+  }
+}
+
+// The output after one step, unless a call failed. Nothing but the unit allocates meanwhile.
+std::optional<double> Life(const host::Fmi& fmi, fmi2ValueReference input, fmi2ValueReference output) {
+  const fmi2CallbackFunctions silent{};
+  const fmi2Component instance = fmi.Instantiate("victim", fmi2CoSimulation, "", "file:///", &silent, 0, fmi2True);
+  if (instance == nullptr) return std::nullopt;
+  double value = 2;
+  const fmi2Status worst = std::max({fmi.SetReal(instance, &input, 1, &value), fmi.ExitInitializationMode(instance),
+                                     fmi.DoStep(instance, 0, 1e-4, fmi2True), fmi.GetReal(instance, &output, 1, &value),
+                                     fmi.Terminate(instance)});
+  fmi.FreeInstance(instance);
+  return worst == fmi2OK ? std::optional(value) : std::nullopt;
+}
+
+TEST(Allocation, AnyOneMayBeDenied) {
+  if (SANITIZED) GTEST_SKIP() << "the sanitizer's allocator denies nothing";
+  const struct {
+    const char *name, *input, *output;
+  } units[] = {{"Tamrelo", "torque_input", "F_OUT"}, {"Hollind", "T_load", "x_shaft"}};
+  for (const auto& [name, input, output] : units) {
+    const host::Unit unit = host::BuiltUnit(name);
+    const auto life = [&, in = unit.Find(input), out = unit.Find(output)] {
+      return Life(unit.fmi(), in.reference, out.reference);
+    };
+    const double truth = life().value();
+    int failures = 0;
+    for (long request = AllocationsIn(life); request > 0; --request) {
+      denied = allocations + request;
+      const std::optional<double> result = life();
+      denied = 0;
+      failures += !result;
+      EXPECT_EQ(result.value_or(truth), truth) << name << ", request " << request;
+      ASSERT_EQ(life(), truth) << name << ", after request " << request;
+    }
+    EXPECT_GT(failures, 0) << name;
   }
 }
 

@@ -35,7 +35,7 @@ fmi2Status RefuseNull(FmuComponent& instance, const char* function) {
 }
 
 // Whether an array that should have elements is null.
-bool IsMissing(std::size_t count, const void* references, const void* values) {
+bool IsMissing(std::size_t count, const fmi2ValueReference* references, const auto* values) {
   return count != 0 && (references == nullptr || values == nullptr);
 }
 

@@ -20,10 +20,10 @@ constexpr int tightSteps = 6;
 // A caller that makes the same futile call this often is taken to be in a loop.
 constexpr int maxFutileCalls = 5;
 
-// A solver that needs this many steps for this fraction of a second, or of the way to its target if that is less, would
-// never get there.
+// A solver has stalled when this many steps cover neither the least time nor the least share of the way to its target.
 constexpr std::uint64_t stepsPerProgressCheck = 100000;
-constexpr double leastProgress = 1e-7;
+constexpr double leastProgressTime = 1e-7;
+constexpr double leastProgressShare = 1e-3;
 
 void ReportInfiniteLoop() { MessageFprintf(stderr, "\n\nApparent infinite loop. Aborting run.\n\n"); }
 
@@ -224,7 +224,7 @@ class Solver {
     if (work_.runStepCount == 1) work_.progressMark = history_.time;
     if (work_.runStepCount % stepsPerProgressCheck != 0) return false;
     const double progress = std::abs(history_.time - std::exchange(work_.progressMark, history_.time));
-    return progress < leastProgress * std::min(std::abs(call_.target - history_.time), 1.0);
+    return progress < std::min(leastProgressTime, leastProgressShare * std::abs(call_.target - history_.time));
   }
 
   void RefuseAccuracy() {
