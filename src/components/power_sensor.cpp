@@ -32,21 +32,22 @@ void InitPowerSensor(const PowerSensor& sensor, const WiredIntegrals& initial) {
   check.Conclude();
 }
 
-double IntegralSignal(const PowerSensor& sensor, const WiredIntegrals& integrals) {
-  if (!integrals) {
-    ExplainMissingStates(sensor);
-    FailComponent(sensor);
-  }
+void RefuseMissingStates(const PowerSensor& sensor) {
+  ExplainMissingStates(sensor);
+  FailComponent(sensor);
+}
+
+double IntegralSignal(const PowerSensor& sensor, const PowerIntegrals& integrals) {
   const auto energySignal = [&](double energy) { return (energy - sensor.energyOffset()) * sensor.energyGain(); };
   switch (sensor.computation()) {
     case PowerSensor::energy:
-      return energySignal(integrals->positiveEnergy + integrals->negativeEnergy);
+      return energySignal(integrals.positiveEnergy + integrals.negativeEnergy);
     case PowerSensor::positiveEnergy:
-      return energySignal(integrals->positiveEnergy);
+      return energySignal(integrals.positiveEnergy);
     case PowerSensor::negativeEnergy:
-      return energySignal(integrals->negativeEnergy);
+      return energySignal(integrals.negativeEnergy);
     default:
-      return (integrals->activity - sensor.activityOffset()) * sensor.activityGain();
+      return (integrals.activity - sensor.activityOffset()) * sensor.activityGain();
   }
 }
 

@@ -71,12 +71,14 @@ inline double NegativePart(double power) { return power >= 0 ? 0 : power; }
 
 // A computation that needs integrals which are not wired is fatal, at the start and whenever a host chooses it later.
 void InitPowerSensor(const PowerSensor& sensor, const WiredIntegrals& initial);
-double IntegralSignal(const PowerSensor& sensor, const WiredIntegrals& integrals);
+[[noreturn]] void RefuseMissingStates(const PowerSensor& sensor);
+double IntegralSignal(const PowerSensor& sensor, const PowerIntegrals& integrals);
 void IntegratePower(const PowerSensor& sensor, double power, const PowerReadings::Integration& integration);
 
 inline double PowerSignal(const PowerSensor& sensor, double power, const WiredIntegrals& integrals) {
   if (!sensor.GivesPower()) [[unlikely]] {
-    return IntegralSignal(sensor, integrals);
+    if (!integrals) RefuseMissingStates(sensor);
+    return IntegralSignal(sensor, *integrals);
   }
   if (sensor.computation() == PowerSensor::positivePower) power = PositivePart(power);
   if (sensor.computation() == PowerSensor::negativePower) power = NegativePart(power);
