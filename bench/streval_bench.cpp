@@ -76,7 +76,9 @@ void CompareWithBareLookUp(benchmark::State& state, const std::string& map) {
   const std::string name = "$QEL/libemd/data/" + map + ".data";
   int dimension = n;
   const int index = strinit(system, name, dimension, {}, Interpolation::linear, {std::vector(2 * n, 1), {}, {}, 1});
-  const TableNd table = rtablendu(system, name, n, {}).value();
+  const auto read = rtablendu(system, name, n, {});
+  if (!read) return state.SkipWithError("the map cannot be read");
+  const TableNd& table = *read;
   const auto path = Sweep<n>(table);
 
   BareLookUp<n> bare(table);
