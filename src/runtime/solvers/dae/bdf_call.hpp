@@ -8,6 +8,7 @@
 
 #include "runtime/core/global_system.hpp"
 #include "runtime/solvers/dae/bdf_work.hpp"
+#include "runtime/solvers/work_array.hpp"
 
 namespace qel {
 
@@ -44,10 +45,6 @@ bool CheckMaxStep(const BdfOptions& options, const BdfWork& work);
 // Neither tout nor the stop time may lie behind.
 bool CheckContinuationTimes(const BdfOptions& options, const BdfWork& work, double t, double tout);
 
-struct WorkLengths {
-  std::size_t real;
-  std::size_t integer;
-};
 bool CheckWorkLengths(WorkLengths given, WorkLengths needed);
 
 // For the work's matrix type: the doubles of the matrix, and those that its differencing needs after them.

@@ -40,21 +40,4 @@ struct Coordinates {
   std::span<int> columns;
 };
 
-// Hands out consecutive pieces of a work array.
-template <class T>
-class WorkArray {
- public:
-  explicit WorkArray(std::span<T> array) : rest_(array) {}
-
-  std::span<T> Take(std::size_t count) {
-    const std::span<T> piece = rest_.first(count);
-    rest_ = rest_.subspan(count);
-    return piece;
-  }
-  std::span<T> rest() const { return rest_; }
-
- private:
-  std::span<T> rest_;
-};
-
 }  // namespace qel

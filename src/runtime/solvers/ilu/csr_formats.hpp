@@ -11,7 +11,8 @@ namespace qel {
 // The first count entries, which keep their order within a row.
 void COOCSR(int count, const Coordinates& entries, Csr result);
 
-// The same in place, and entries.rows becomes the row starts. The work has one element more than the matrix has rows.
+// The same in place, and entries.rows becomes the row starts. The work has one element more than the matrix has rows,
+// and entries.rows at least as many.
 Csr COICSR(int count, const Coordinates& entries, std::span<int> work);
 
 // Returns 1, and writes nothing, if result.rows is too short; else 0.

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "runtime/linalg/blas.hpp"
-#include "runtime/solvers/ilu/csr.hpp"
+#include "runtime/solvers/work_array.hpp"
 
 namespace qel {
 

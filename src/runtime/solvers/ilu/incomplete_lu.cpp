@@ -125,8 +125,9 @@ class Elimination {
     for (int slot = row_ + 1; slot < upperEnd_; ++slot) {
       const double size = std::abs(values_[slot]);
       const bool inBlock = columns_[slot] / pivoting_.blockSize == row_ / pivoting_.blockSize;
-      if (inBlock && size > std::abs(values_[best]) && size * pivoting_.tolerance > std::abs(values_[row_]))
+      if (inBlock && size > std::abs(values_[best]) && size * pivoting_.tolerance > std::abs(values_[row_])) {
         best = slot;
+      }
     }
     const int column = columns_[best];
     std::swap(values_[row_], values_[best]);

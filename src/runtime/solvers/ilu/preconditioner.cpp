@@ -191,19 +191,19 @@ void ScaleAndReorder(const IluWork& work, std::span<double> b) {
 
 }  // namespace
 
-IluWorkLengths NeededIluWork(std::size_t neq, const IluParameters& parameters) {
+WorkLengths NeededIluWork(std::size_t neq, const IluParameters& parameters) {
   const std::size_t matrix = parameters.LENPFAC * neq;
   const std::size_t factors = parameters.LENPLUFAC * neq + matrix;
   const std::size_t permutations = parameters.reordering + (parameters.method == IluMethod::ILUTP ? 1 : 0);
-  return {.reals = matrix + factors + neq + parameters.rowScaling * neq,
-          .integers = 3 * neq + 1 + matrix + 2 * factors + permutations * 2 * neq};
+  return {.real = matrix + factors + neq + parameters.rowScaling * neq,
+          .integer = 3 * neq + 1 + matrix + 2 * factors + permutations * 2 * neq};
 }
 
-IluCheck DSPSETUP(int neq, IluWorkLengths available, const IluParameters& parameters) {
+IluCheck DSPSETUP(int neq, WorkLengths available, const IluParameters& parameters) {
   if (const int error = FirstIllegalParameter(parameters); error != 0) return {error};
-  const IluWorkLengths needed = NeededIluWork(neq, parameters);
-  if (available.reals < needed.reals) return {30, {.reals = needed.reals}};
-  return {available.integers < needed.integers ? 31 : 0, needed};
+  const WorkLengths needed = NeededIluWork(neq, parameters);
+  if (available.real < needed.real) return {30, {.real = needed.real}};
+  return {available.integer < needed.integer ? 31 : 0, needed};
 }
 
 IluOutcome DJACILU(GlobalSystem& system, const DifferencePoint& point, std::span<const double> reciprocalWeights,

@@ -10,6 +10,7 @@
 #include "runtime/solvers/ilu/csr_arithmetic.hpp"
 #include "runtime/solvers/ilu/csr_formats.hpp"
 #include "runtime/solvers/ilu/incomplete_lu.hpp"
+#include "runtime/solvers/work_array.hpp"
 
 namespace qel {
 
@@ -35,22 +36,17 @@ struct IluParameters {
   int residualEvaluations = 0;  // counted up by DJACILU
 };
 
-struct IluWorkLengths {
-  std::size_t reals = 0;
-  std::size_t integers = 0;
-};
-
-IluWorkLengths NeededIluWork(std::size_t neq, const IluParameters& parameters);
+WorkLengths NeededIluWork(std::size_t neq, const IluParameters& parameters);
 
 struct IluCheck {
   // 1 to 12 for the first illegal field up to the output unit (a band counts as two), 21 and 22 for the tolerances,
   // 30 and 31 for too little real and integer work; else 0.
   int error = 0;
-  IluWorkLengths needed;  // as far as the check came
+  WorkLengths needed;  // as far as the check came
 };
 
 // The other routines trust the parameters.
-IluCheck DSPSETUP(int neq, IluWorkLengths available, const IluParameters& parameters);
+IluCheck DSPSETUP(int neq, WorkLengths available, const IluParameters& parameters);
 
 struct IluOutcome {
   int error = 0;      // 1 from DJCAL or the Jacobian output, a row of P that is zero, or an IluStatus

@@ -79,6 +79,9 @@ TEST_F(Kernels, ConvertToDenseDiagonalAndBandForm) {
   EXPECT_THAT(offsets, ElementsAre(-1, 0, 2));
   EXPECT_THAT(std::span(diagonals).first(12), ElementsAre(0, 3, 0, 8, 1, 0, 5, 0, 2, -4, 0, 0));
   EXPECT_EQ(result.dense(4), Tabulate([](int i, int j) { return i - j >= 2 ? sample[i][j] : 0; }));
+  offsets = {-3};
+  EXPECT_EQ(CSRDIA(DiagonalChoice::given, a.view(), {diagonals, 4, offsets}, {}, work), 1);
+  EXPECT_THAT(std::span(diagonals).first(4), ElementsAre(0, 0, 0, 6));
   offsets.resize(8);
   EXPECT_EQ(CSRDIA(DiagonalChoice::fullest, a.view(), {diagonals, 4, offsets}, {}, work), 5);
 

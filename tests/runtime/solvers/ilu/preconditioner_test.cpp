@@ -40,9 +40,9 @@ struct LinearProblem : TestRuntime, ImplicitEquations {
 
   // At the origin, where the quotients are exact to rounding, and in work arrays of the least length.
   IluOutcome Factor(IluParameters& parameters, double cj) {
-    const IluWorkLengths lengths = NeededIluWork(n, parameters);
-    wp = Vector(lengths.reals);
-    iwp = std::vector<int>(lengths.integers);
+    const WorkLengths lengths = NeededIluWork(n, parameters);
+    wp = Vector(lengths.real);
+    iwp = std::vector<int>(lengths.integer);
     Vector y(n), yp(n), f(n), work(n);
     for (std::size_t i = 0; i < n; ++i) weights[i] = 1.0 + static_cast<double>(i % 5) * 30;
     const IluOutcome outcome = DJACILU(system, {0, y, yp, f, cj, 0.1}, weights, f, work, wp, iwp, parameters);
@@ -131,9 +131,12 @@ TEST(Preconditioner, SaysWhyItFails) {
     EXPECT_EQ(outcome.stop, c.stop);
     EXPECT_THAT(problem.printed.errors, HasSubstr(c.message));
   }
-  IluParameters scaled = WithoutDropping(3);
-  scaled.rowScaling = 1;
-  EXPECT_EQ(LinearProblem({{1, 0, 0}, {0, 0, 0}, {0, 0, 1}}).Factor(scaled, 0).error, 2);
+  LinearProblem gap({{1, 0, 0}, {0, 0, 0}, {0, 0, 1}});
+  IluParameters parameters = WithoutDropping(3);
+  EXPECT_EQ(gap.Factor(parameters, 0).error, -5);
+  EXPECT_THAT(gap.printed.errors, HasSubstr("ierr=-5 --> Zero row encountered.\n"));
+  parameters.rowScaling = 1;
+  EXPECT_EQ(gap.Factor(parameters, 0).error, 2);
 }
 
 TEST(Preconditioner, ChecksItsParametersInOrder) {

@@ -83,9 +83,11 @@ class Solver : DenseOutput {
   Outcome Start() {
     memory_.pendingDiscontinuity.reset();
     work_.time = call_.t;
-    if (!CheckFirstTimes() || !CheckFirstWeights() || !ChooseFirstStep()) return DaeStatus::illegalInput;
+    const double givenStep = work_.step;
+    if (!CheckFirstTimes() || !CheckFirstWeights() || !ChooseFirstStep(givenStep)) return DaeStatus::illegalInput;
     if (options_.initialValues != InitialValues::consistent) {
       if (const Outcome outcome = FindInitialValues()) return outcome;
+      if (!ChooseFirstStep(givenStep)) return DaeStatus::illegalInput;
     }
     state_.history.Start(call_.t, work_.step, state_.y, state_.yp);
     options_.mode = CallMode::continuation;
@@ -102,13 +104,14 @@ class Solver : DenseOutput {
     return SetWeights(state_.y) || RefuseInput("\n\nSome element of the wt array is zero\n\n");
   }
 
-  bool ChooseFirstStep() {
+  bool ChooseFirstStep(double givenStep) {
     const double t = call_.t;
     const double tout = call_.tout;
     if (std::abs(tout - t) < SmallestStep(work_, t, tout)) {
       return RefuseInput("\n\nThe value of tout=%g is too close to t=%g to start the integration\n\n", tout, t);
     }
-    if (!options_.hasFirstStep) work_.step = EstimateFirstStep(t, tout, DDWNRM(state_.yp, vectors_.errorTestWeights));
+    work_.step =
+        options_.hasFirstStep ? givenStep : EstimateFirstStep(t, tout, DDWNRM(state_.yp, vectors_.errorTestWeights));
     if ((tout - t) * work_.step < 0) return RefuseTargetBehind(t, tout);
     if (work_.step == 0) return RefuseFirstStep();
     if (options_.hasStopTime && (work_.stopTime - t) * work_.step < 0) return RefuseStopTimeBehind(t, work_.stopTime);
@@ -135,7 +138,7 @@ class Solver : DenseOutput {
       }
       if (!CheckFirstWeights()) return DaeStatus::illegalInput;
     }
-    return ChooseFirstStep() ? Outcome() : DaeStatus::illegalInput;
+    return std::nullopt;
   }
 
   Outcome Continue() {
@@ -172,8 +175,9 @@ class Solver : DenseOutput {
     if (const Outcome outcome = DeliverEvent()) return outcome;
     std::optional<Delivery> delivery = DueAfterStep(options_, work_, call_.tout);
     if (!delivery) return std::nullopt;
-    if (IsAtStopTime(options_, work_) && delivery->time == work_.stopTime)
+    if (IsAtStopTime(options_, work_) && delivery->time == work_.stopTime) {
       delivery->status = DaeStatus::stopTimeReached;
+    }
     if (delivery->status != DaeStatus::stepTaken) return Deliver(*delivery);
     work_.lastReturnTime = call_.t = work_.time;  // y and y' are the corrector's own
     return DaeStatus::stepTaken;
@@ -234,6 +238,7 @@ class Solver : DenseOutput {
     return DaeStatus::illegalInput;
   }
 
+  // The interpolation, DDATRP, is the one that both solvers share.
   DaeStatus Deliver(Delivery delivery) {
     work_.lastReturnTime = call_.t = delivery.time;
     state_.history.Interpolate(delivery.time, state_.y, state_.yp);

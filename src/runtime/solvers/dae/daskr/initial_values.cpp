@@ -49,7 +49,10 @@ std::optional<Violation> DCNSTR(std::span<const double> y, std::span<const doubl
 }
 
 // Progress is measured by the norm of the estimated Newton change, not by that of the residual, whose scale is the
-// model's own. The same iteration serves both linear methods.
+// model's own.
+//
+// The same stages serve both linear methods. With the Krylov method, DDASID, DNSID, DLINSD and DFNRMD are the stages
+// DDASIK, DNSIK, DLINSK and DFNRMK.
 class Newton {
  public:
   Newton(const DaskrProblem& problem, LinearMethod& method, double timeScale)
@@ -64,12 +67,16 @@ class Newton {
     trialYp_ = spare.Take(state_.y.size());
   }
 
-  // One try with the work's cj, and a new matrix for as long as the iteration is merely slow.
-  Progress DDASID(CallFlag firstFlag, bool keepPreconditioner) {
+  // Into delta.
+  void EvaluateResidual(CallFlag flag = CallFlag::locked) {
+    ++work_.residuals;
+    EvalRes(state_.system, work_.time, state_.y, state_.yp, state_.delta, flag);
+  }
+
+  // One try from the residual in delta, with the work's cj, and a new matrix for as long as it is merely slow.
+  Progress DDASID(bool keepPreconditioner) {
     const bool setsUp = !options_.krylov || options_.setsUpPreconditioner;
-    for (int matrices = 0;;) {
-      ++work_.residuals;
-      EvalRes(state_.system, work_.time, state_.y, state_.yp, state_.delta, std::exchange(firstFlag, CallFlag::locked));
+    for (int matrices = 0;; EvaluateResidual()) {
       if (setsUp && !std::exchange(keepPreconditioner, false)) {
         ++matrices;
         ++work_.matrices;
@@ -92,7 +99,7 @@ class Newton {
         return rate <= maxRate || (options_.krylov && norm_ <= 0.1 * firstNorm) ? Progress::slow : Progress::failed;
       }
       ++work_.newtonIterations;
-      if (const CorrectorResult failure = method_.Refine()) {
+      if (const CorrectorResult failure = method_.Refine(tolerance)) {
         const Progress progress = ProgressAfter(*failure);
         return progress == Progress::failed && iteration >= 2 && rate < 1 ? Progress::slow : progress;
       }
@@ -135,7 +142,7 @@ class Newton {
       Trace("Lambda= %g.\n\n", fraction);
       Trace("||F1||= %g,\t ||F1new||=%g.\n\n", merit, trialMerit);
       if (trialMerit <= merit + sufficientDecrease * slope * fraction) break;
-      if (fraction <= leastFraction) return Progress::failed;
+      if (fraction < leastFraction) return Progress::failed;
     }
     AcceptTrial();
     return std::nullopt;
@@ -205,23 +212,25 @@ int DCNST0(std::span<const double> y, std::span<const int> signs) {
 
 bool DDASIC(const DaskrProblem& problem, LinearMethod& method, double timeScale, InitialPass pass) {
   const auto& [state, options, work, vectors, functions, ilu] = problem;
+  Newton newton(problem, method, timeScale);
+  // The components choose their branches once, at the caller's point, and may move it. Every try is from there.
+  newton.EvaluateResidual(pass == InitialPass::first ? CallFlag::free : CallFlag::locked);
   std::ranges::copy(state.y, state.history[0].begin());
   std::ranges::copy(state.yp, state.history[1].begin());
-  const bool stepMatters = options.initialValues == InitialValues::fromDifferentialUnknowns;
 
-  Newton newton(problem, method, timeScale);
+  const bool stepMatters = options.initialValues == InitialValues::fromDifferentialUnknowns;
   for (int tries = 1;; ++tries) {
     work.cj = stepMatters ? 1 / work.step : 0;
-    // The components choose their branches once, at the caller's point.
-    const CallFlag flag = tries == 1 && pass == InitialPass::first ? CallFlag::free : CallFlag::locked;
-    const Progress progress = newton.DDASID(flag, tries == 1 && pass == InitialPass::second && options.krylov);
+    const Progress progress = newton.DDASID(tries == 1 && pass == InitialPass::second && options.krylov);
     if (progress == Progress::converged) return true;
     ++work.correctorFailures;
     if (progress == Progress::hopeless || !stepMatters || tries == work.initialTries) return false;
     work.step *= stepCut;
-    if (progress == Progress::slow) continue;
-    std::ranges::copy(state.history[0], state.y.begin());
-    std::ranges::copy(state.history[1], state.yp.begin());
+    if (progress != Progress::slow) {
+      std::ranges::copy(state.history[0], state.y.begin());
+      std::ranges::copy(state.history[1], state.yp.begin());
+    }
+    newton.EvaluateResidual();
   }
 }
 

@@ -117,12 +117,12 @@ CorrectorResult KrylovMethod::Estimate(std::span<double> y, std::span<double> yp
   return Verdict(true);
 }
 
-CorrectorResult KrylovMethod::DSLVK() {
+CorrectorResult KrylovMethod::DSLVK(double tolerance) {
   const auto& [state, options, work, vectors, functions, ilu] = problem_;
   const EuclideanWeights scaling(problem_);
   std::ranges::transform(state.delta, vectors.weights, state.delta.begin(), std::multiplies{});
   Gmres gmres(state.y.size(), work.krylovLimits(), vectors.matrix);
-  const KrylovResult result = gmres.Solve(*this, state.delta, work.linearTolerance * work.newtonTolerance);
+  const KrylovResult result = gmres.Solve(*this, state.delta, tolerance);
   std::ranges::transform(state.delta, vectors.weights, state.delta.begin(), std::divides{});
   work.linearIterations += result.iterations;
   return Verdict(result.converged);

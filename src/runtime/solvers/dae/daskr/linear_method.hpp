@@ -33,8 +33,9 @@ class LinearMethod {
   virtual CorrectorResult SetUp() = 0;
   // Turns the residual at that point into an estimate of the Newton change.
   virtual CorrectorResult Estimate(std::span<double> y, std::span<double> yp, std::span<double> residuals) = 0;
-  // Turns the last estimate, which was for the state's point and is now in delta, into the change itself.
-  virtual CorrectorResult Refine() = 0;
+  // Turns the last estimate, which was for the state's point and is now in delta, into the change itself, for a
+  // Newton iteration with that tolerance.
+  virtual CorrectorResult Refine(double tolerance) = 0;
 
  protected:
   ~LinearMethod() = default;
@@ -47,7 +48,7 @@ class DirectMethod final : public LinearMethod {
 
   CorrectorResult SetUp() override;
   CorrectorResult Estimate(std::span<double> y, std::span<double> yp, std::span<double> residuals) override;
-  CorrectorResult Refine() override { return std::nullopt; }
+  CorrectorResult Refine(double /*tolerance*/) override { return std::nullopt; }
 
  private:
   void DMATD() const;
@@ -66,10 +67,10 @@ class KrylovMethod final : public LinearMethod, LinearOperator {
 
   CorrectorResult SetUp() override;
   CorrectorResult Estimate(std::span<double> y, std::span<double> yp, std::span<double> residuals) override;
-  CorrectorResult Refine() override { return DSLVK(); }
+  CorrectorResult Refine(double tolerance) override { return DSLVK(problem_.work.linearTolerance * tolerance); }
 
  private:
-  CorrectorResult DSLVK();
+  CorrectorResult DSLVK(double tolerance);
   void DATV(std::span<const double> v, std::span<double> product, std::span<double> work) override;
   void Precondition(std::span<double> y, std::span<double> yp, std::span<double> b);
   CorrectorResult Verdict(bool converged) const;

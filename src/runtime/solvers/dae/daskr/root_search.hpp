@@ -28,6 +28,8 @@ class RootSearch {
   // The solver stands at tn, after a step of h.
   RootSearch(const RootFunctions& functions, const RootRecord& record, DenseOutput& solution, double tn, double h);
 
+  // The three jobs of the root check: at the start, on going on from a root, and over what has been integrated since.
+
   // A function that is zero at the start has no root there, but it must leave zero.
   RootOutcome Start();
   // So must one whose root was last reported. Another may reach zero meanwhile.

@@ -9,6 +9,7 @@
 namespace qel {
 namespace {
 
+// The Newton iteration is BdfCorrector's. With DNEDD's Solve it is the stage DNSD, and with DNEDK's the stage DNSK.
 class Corrector : public BdfCorrector {
  protected:
   Corrector(const DaskrProblem& problem, LinearMethod& method, bool keepsMatrix)
@@ -25,7 +26,7 @@ class Corrector : public BdfCorrector {
   CorrectorResult Solve() override {
     ++problem.work.newtonIterations;
     CorrectorResult failure = method_.Estimate(state.y, state.yp, state.delta);
-    if (!failure) failure = method_.Refine();
+    if (!failure) failure = method_.Refine(problem.work.newtonTolerance);
     return !failure && ChangeIsBad() ? CorrectorFailure{} : failure;
   }
 
@@ -82,7 +83,10 @@ class Stepper final : public BdfStepper {
                                                   double minStep) override {
     constexpr int maxCorrectorFailures = 10;
     constexpr int repeatedErrorTestFailures = 3;
-    if (failure.remedy == CorrectorFailure::Remedy::none) return failure.cause;
+    if (failure.remedy == CorrectorFailure::Remedy::none) {
+      work.matrixStatus = MatrixStatus::stale;  // it may be half made, and the caller may mend the cause and go on
+      return failure.cause;
+    }
     work.step /= 4;
     if (failures.corrector < maxCorrectorFailures && std::abs(work.step) >= minStep) return std::nullopt;
     return failures.errorTest >= repeatedErrorTestFailures ? DaeStatus::correctorAndErrorTestFailed : failure.cause;

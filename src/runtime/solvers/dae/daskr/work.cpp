@@ -68,12 +68,12 @@ bool CheckInitialControls(const DaskrOptions& options, const DaskrWork& work) {
 
 bool CheckPreconditionerLengths(const DaskrOptions& options, const DaskrWork& work, std::size_t n,
                                 const IluParameters& ilu) {
-  const IluWorkLengths needed = options.setsUpPreconditioner ? NeededIluWork(n, ilu) : IluWorkLengths{};
+  const WorkLengths needed = options.setsUpPreconditioner ? NeededIluWork(n, ilu) : WorkLengths{};
   work.preconditionerReals = std::max(work.preconditionerReals, 0);
   work.preconditionerIntegers = std::max(work.preconditionerIntegers, 0);
   return CheckWorkLengths(
       {static_cast<std::size_t>(work.preconditionerReals), static_cast<std::size_t>(work.preconditionerIntegers)},
-      {needed.reals, needed.integers});
+      needed);
 }
 
 bool CheckLengths(const DaskrOptions& options, const DaskrWork& work, std::size_t n, std::size_t rootCount) {

@@ -7,8 +7,6 @@
 #include "runtime/core/messages.hpp"
 #include "runtime/core/results_file.hpp"
 #include "runtime/solvers/analysis/automatic_analysis.hpp"
-#include "runtime/solvers/analysis/implicit_linearisation.hpp"
-#include "runtime/solvers/analysis/la_specification.hpp"
 
 namespace qel {
 namespace {
@@ -87,9 +85,7 @@ void DIntegrateInit(GlobalSystem& system, const DaeProblem& problem, double t, d
   const StartResult result = run.Initialise(problem, t);
   if (stabilising) {
     WarnIfUnsuccessful(result, "stabilizing");
-    if (IsLAScheduled(GetLASpecification(system)) && NextLATime(system, t) == t) {
-      WriteImplicitLinearAnalysisFile(system, {t, problem.y, problem.yp});
-    }
+    run.LineariseAtStart(problem);
   }
   ALA_ClearInEvaluation(system);
 }

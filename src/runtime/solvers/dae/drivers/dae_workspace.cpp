@@ -5,6 +5,8 @@
 #include "runtime/core/messages.hpp"
 #include "runtime/core/results_file.hpp"
 #include "runtime/linalg/solver_switches.hpp"
+#include "runtime/solvers/analysis/implicit_linearisation.hpp"
+#include "runtime/solvers/analysis/la_specification.hpp"
 #include "runtime/solvers/dae/daskr/daskr.hpp"
 #include "runtime/solvers/dae/dassl.hpp"
 #include "runtime/solvers/dae/drivers/solver_setup.hpp"
@@ -58,6 +60,12 @@ StartResult DAEWorkspace::Initialise(const DaeProblem& problem, double t) {
   OutputAtPrintTime(problem, t);
   system_.runFlags.SetInitPassed();
   return result;
+}
+
+bool DAEWorkspace::LineariseAtStart(const DaeProblem& problem) const {
+  if (!IsLAScheduled(GetLASpecification(system_)) || NextLATime(system_, startTime_) != startTime_) return false;
+  WriteImplicitLinearAnalysisFile(system_, {startTime_, problem.y, problem.yp});
+  return true;
 }
 
 StartResult DAEWorkspace::MakeConsistent(const DaeProblem& problem, double t) {

@@ -35,6 +35,8 @@ class DAEWorkspace {
 
   // The run's starting values, and its first record.
   StartResult Initialise(const DaeProblem& problem, double t);
+  // Writes the linear model, if one is scheduled for the starting time; true if it was.
+  bool LineariseAtStart(const DaeProblem& problem) const;
   // Consistent values at a later time, from which the solver starts afresh.
   StartResult MakeConsistent(const DaeProblem& problem, double t);
 

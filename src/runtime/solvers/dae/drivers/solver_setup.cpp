@@ -47,9 +47,9 @@ void SetupDaeSolverWork(const RunFlags& flags, const IluParameters& ilu, const D
   work.krylovDimension = work.krylovOrthogonalTo = static_cast<int>(unknowns);
   work.krylovRestarts = 5;
   work.linearTolerance = 0.05;
-  const IluWorkLengths lengths = NeededIluWork(unknowns, ilu);
-  work.preconditionerReals = static_cast<int>(lengths.reals);
-  work.preconditionerIntegers = static_cast<int>(lengths.integers);
+  const WorkLengths lengths = NeededIluWork(unknowns, ilu);
+  work.preconditionerReals = static_cast<int>(lengths.real);
+  work.preconditionerIntegers = static_cast<int>(lengths.integer);
 
   if (options.hasInitialControls > 0) {
     work.initialIterations = 10;

@@ -4,8 +4,7 @@
 
 #include "runtime/core/messages.hpp"
 #include "runtime/solvers/analysis/automatic_analysis.hpp"
-#include "runtime/solvers/analysis/implicit_linearisation.hpp"
-#include "runtime/solvers/analysis/la_specification.hpp"
+#include "runtime/solvers/step_observer.hpp"
 
 namespace qel {
 namespace {
@@ -29,9 +28,8 @@ void StartRun(GlobalSystem& system, DAEWorkspace& run, const DaeProblem& problem
     MessageFprintf(stderr, " been unsuccessful.\n");
     MessageFprintf(stderr, "Examine results carefully!\n\n");
   }
-  if (IsLAScheduled(GetLASpecification(system)) && NextLATime(system, t) == t) {
+  if (run.LineariseAtStart(problem)) {
     const SolutionPoint point{t, problem.y, problem.yp};
-    WriteImplicitLinearAnalysisFile(system, point);
     system.Get<StepObservers>().Notify(&StepObserver::AfterScheduledLinearisation, system, point);
   }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "runtime/solvers/dae/daskr/reports.hpp"
 #include "tests/runtime/solvers/dae/implicit_problem.hpp"
 
 namespace qel {
@@ -25,15 +26,15 @@ class Integration : public ImplicitProblem {
   DaskrWork work() { return {rwork, iwork}; }
 
   void UseBand(int width) {
-    options.info[5] = 1;
+    options.banded = 1;
     work().lowerWidth = work().upperWidth = width;
   }
 
   void UseKrylov(int width, int fill) {
     options.krylov = options.setsUpPreconditioner = 1;
     ilu = {{width, width}, 5, 12, IluMethod::ILUTP, fill, 1, 1, RowNorm::euclidean, 0, 1, 0, 0.001, 0.01};
-    work().preconditionerReals = static_cast<int>(NeededIluWork(y.size(), ilu).reals);
-    work().preconditionerIntegers = static_cast<int>(NeededIluWork(y.size(), ilu).integers);
+    work().preconditionerReals = static_cast<int>(NeededIluWork(y.size(), ilu).real);
+    work().preconditionerIntegers = static_cast<int>(NeededIluWork(y.size(), ilu).integer);
   }
 
   void SetRoots(int count, RootFunctions roots) {
@@ -130,7 +131,7 @@ TEST(Daskr, SolvesTheHeatEquationByEveryLinearMethod) {
       {"banded", [](Integration& s) { s.UseBand(10); }},
       {"dense, given",
        [](Integration& s) {
-         s.info[4] = 1;
+         s.options.givenJacobian = 1;
          s.functions.jacobian = [](double, auto, auto, std::span<double> a, double cj) {
            ForEachHeatEntry(cj, [&](int i, int j, double value) { a[100 * j + i] += value; });
          };
@@ -138,7 +139,7 @@ TEST(Daskr, SolvesTheHeatEquationByEveryLinearMethod) {
       {"banded, given",
        [](Integration& s) {
          s.UseBand(10);
-         s.info[4] = 1;
+         s.options.givenJacobian = 1;
          s.functions.jacobian = [](double, auto, auto, std::span<double> a, double cj) {
            ForEachHeatEntry(cj, [&](int i, int j, double value) { a[31 * j + 20 + i - j] += value; });
          };
@@ -186,7 +187,7 @@ TEST(Daskr, SolvesRobertsonAndThePendulum) {
   for (const bool krylov : {false, true}) {
     Integration pendulum(Pendulum());
     if (krylov) pendulum.UseKrylov(4, 4);
-    pendulum.options.excludesAlgebraic = pendulum.info[1] = 1;
+    pendulum.options.excludesAlgebraic = pendulum.options.toleranceArrays = 1;
     pendulum.rtol = pendulum.atol = std::vector(5, 1e-7);
     ASSERT_EQ(pendulum.To(1), targetReached) << pendulum.printed.errors;
     EXPECT_NEAR(pendulum.y[0], pendulumXAt1, 2e-4);
@@ -217,7 +218,7 @@ TEST(Daskr, LocatesLandingsAfterTheOutputsAndRootsBeforeThem) {
 TEST(Daskr, FindsRootsInOrderWithTheirDirection) {
   for (const int everyStep : {0, 1}) {
     Integration circle(Circle(), 1e-9, 1e-9);
-    circle.info[2] = everyStep;
+    circle.options.returnEveryStep = everyStep;
     // The first is zero at the start, the third has its root in the same step as the second, and the last is exact.
     circle.SetRoots(4, [](double t, auto y, auto yp, std::span<double> g) {
       g[0] = y[0], g[1] = yp[0], g[2] = y[1] + 1e-4, g[3] = t - 2;
@@ -240,10 +241,20 @@ TEST(Daskr, FindsRootsInOrderWithTheirDirection) {
   }
 }
 
+TEST(Daskr, FindsARootWithinRoundingOfTheLast) {
+  Integration s(Decaying());
+  s.SetRoots(2, [](double t, auto, auto, std::span<double> g) { g[0] = t - 2, g[1] = 2 + 1e-14 - t; });
+  ASSERT_EQ(s.To(2), rootFound);
+  EXPECT_THAT(s.jroot, ElementsAre(1, 0));
+  ASSERT_EQ(s.To(3), rootFound);
+  EXPECT_THAT(s.jroot, ElementsAre(0, -1));
+  EXPECT_EQ(s.To(3), targetReached);
+}
+
 TEST(Daskr, KeepsToItsStopTimeAndStepLimitInEitherDirection) {
   for (const double way : {1, -1}) {
     Integration decay(Decaying());
-    decay.info[3] = decay.info[6] = decay.info[8] = 1;
+    decay.options.hasStopTime = decay.options.hasMaxStep = decay.options.hasMaxOrder = 1;
     decay.work().stopTime = way, decay.work().maxStep = 0.01, decay.work().maxOrder = 2;
     ASSERT_EQ(decay.To(way * (1 - 1e-9)), targetReached);  // in the step that ends at the stop time
     EXPECT_EQ(decay.To(decay.t), targetReached);
@@ -261,7 +272,7 @@ TEST(Daskr, KeepsTheSolutionNonNegativeOnRequest) {
     Integration decay(Scalar(1, -1, [](double, double y, double yp) { return yp + std::sqrt(std::max(y, 0.0)); }), 1e-3,
                       1e-3);
     decay.options.constraints = constraints;
-    decay.info[2] = 1;
+    decay.options.returnEveryStep = 1;
     double least = 1;
     while (decay.To(100) == stepTaken) least = std::min(least, decay.y[0]);
     EXPECT_EQ(decay.idid, targetReached);
@@ -283,6 +294,30 @@ TEST(DaskrInitialValues, RecoverTheForceInThePendulumsRod) {
     EXPECT_EQ(pendulum.work().steps, 0);
     EXPECT_EQ(pendulum.printed.errors, "");
   }
+}
+
+TEST(DaskrInitialValues, AreAsExactByTheKrylovMethod) {
+  // A hundredth of a tolerance off: near enough for a step's linear iteration, but three times too far for a start.
+  Integration s(Scalar(
+      1e-9, 0, [](double, double y, double) { return y; }, 1));
+  s.options.krylov = s.options.initialValues = s.options.returnInitialValues = 1;
+  ASSERT_EQ(s.To(1), initialValuesFound);
+  EXPECT_NEAR(s.y[0], 0, 0.0033 * 1e-7);
+}
+
+TEST(DaskrInitialValues, KeepAJumpAndTheGivenStepThroughTheirRetries) {
+  std::optional<double> firstStep;
+  Integration s({{1}, {0}, [&](const ImplicitPoint& p) {
+                   if (p.events.IsFree()) p.y[0] = 2;
+                   if (p.t > 0 && !firstStep) firstStep = p.t;
+                   p.r[0] = p.yp[0] + 1000 * p.y[0];
+                 }});
+  s.options.initialValues = s.options.hasFirstStep = 1;
+  s.work().step = 0.01;  // ten time constants, with which the iteration hardly moves
+  ASSERT_EQ(s.To(1e-3), targetReached) << s.printed.errors;
+  EXPECT_GT(s.work().correctorFailures, 0);
+  EXPECT_NEAR(s.y[0], 2 * std::exp(-1), 1e-5);
+  EXPECT_EQ(firstStep, 0.01);
 }
 
 TEST(DaskrInitialValues, ComeFromTheDerivativesByALineSearch) {
@@ -319,15 +354,32 @@ TEST(DaskrInitialValues, KeepToTheirSigns) {
           return std::log(5 * side * y);
         },
         1));
-    s.options.initialValues = s.options.returnInitialValues = s.options.constraints = s.options.printLevel = 1;
+    s.options.initialValues = s.options.returnInitialValues = s.options.constraints = 1;
     s.options.hasInitialControls = 1;
+    s.options.printLevel = std::abs(sign);
     const DaskrWork work = s.work();
     work.initialIterations = 2, work.initialMatrices = 20, work.initialTries = 5;
     work.initialTolerance = 0.01, work.leastInitialStep = 1e-10;
     s.signs = {sign};
     ASSERT_EQ(s.To(1), initialValuesFound) << sign;
     EXPECT_NEAR(s.y[0], 0.2 * side, 1e-8);
-    EXPECT_THAT(s.printed.errors, testing::StartsWith("\n\nLeaving Linesearch algorithm \n\nwith FNRM="));
+    EXPECT_THAT(s.printed.errors, HasSubstr("\n\nLeaving Linesearch algorithm \n\nwith FNRM="));
+    EXPECT_EQ(s.printed.errors.find("Index=1.\n") != std::string::npos, s.options.printLevel == 2);
+  }
+}
+
+TEST(DaskrInitialValues, AreTriedAgainUnlessThatIsHopeless) {
+  const std::pair<Change, int> cases[] = {
+      {[](auto&) {}, 5},                           // a singular matrix
+      {[](auto& s) { s.options.krylov = 1; }, 5},  // no linear convergence
+      {[](auto& s) { s.options.krylov = 1, s.functions.precondition = [](auto...) { return false; }; }, 1},
+  };
+  for (const auto& [change, tries] : cases) {
+    Integration s(Scalar(1, 0, [](double, double, double) { return 1; }));
+    s.options.initialValues = InitialValues::fromDifferentialUnknowns;
+    change(s);
+    EXPECT_EQ(s.To(1), noInitialValues);
+    EXPECT_EQ(s.work().correctorFailures, tries);
   }
 }
 
@@ -340,10 +392,10 @@ TEST(Daskr, RefusesIllegalInput) {
     };
   };
   const std::pair<Change, const char*> cases[] = {
-      {[](auto& s) { s.info[0] = 2; }, "Some element of the info vector is 0"},
+      {[](auto& s) { s.options.mode = 2; }, "Some element of the info vector is 0"},
       {[](auto& s) { s.options.constraints = 4; }, "Some element of the info vector is 0"},
       {[](auto& s) { s.options.hasInitialControls = 2; }, "Some element of the info vector is 0"},
-      {[](auto& s) { s.info[8] = 1, s.work().maxOrder = 6; }, "Illegal value of maximum order 6"},
+      {[](auto& s) { s.options.hasMaxOrder = 1, s.work().maxOrder = 6; }, "Illegal value of maximum order 6"},
       {krylovLimits(3, 1, 0, 0.5),
        "(=3) of iteration in the Krylov subspace iteration method.\n\n\n\nThis value should"},
       {krylovLimits(1, 2, 0, 0.5), "orthogonalization (=2)"},
@@ -366,18 +418,18 @@ TEST(Daskr, RefusesIllegalInput) {
        "Illegal iwork value with info[11]"},
       {[](auto& s) { s.t = 1; }, "The values of tout and t are equal (1)"},
       {[](auto& s) { s.t = std::nextafter(1, 0); }, "tout=1 is too close to t=1"},
-      {[](auto& s) { s.info[6] = 1; }, "The value of hmax (0) is -ve"},
+      {[](auto& s) { s.options.hasMaxStep = 1; }, "The value of hmax (0) is -ve"},
       {[](auto& s) { s.rtol = {-1}; }, "some rtol component -ve"},
       {[](auto& s) {
-         s.info[1] = 1, s.rtol = {1, 1}, s.atol = {1, -1};
+         s.options.toleranceArrays = 1, s.rtol = {1, 1}, s.atol = {1, -1};
        },
        "some atol component -ve"},
       {[](auto& s) { s.rtol = s.atol = {0}; }, "all rtol and atol components are zero"},
       {[](auto& s) { s.atol = {0}; }, "Some element of the wt array is zero"},
-      {[](auto& s) { s.info[7] = 1; }, "info[7]=1 and ho=0"},
-      {[](auto& s) { s.info[7] = 1, s.work().step = -1; }, "tout=1 is less than t=0"},
-      {[](auto& s) { s.info[3] = 1, s.work().stopTime = -1; }, "tstop=-1 is less than t=0"},
-      {[](auto& s) { s.info[3] = 1, s.work().stopTime = 0.5; }, "Stopping point for integration defined"},
+      {[](auto& s) { s.options.hasFirstStep = 1; }, "info[7]=1 and ho=0"},
+      {[](auto& s) { s.options.hasFirstStep = 1, s.work().step = -1; }, "tout=1 is less than t=0"},
+      {[](auto& s) { s.options.hasStopTime = 1, s.work().stopTime = -1; }, "tstop=-1 is less than t=0"},
+      {[](auto& s) { s.options.hasStopTime = 1, s.work().stopTime = 0.5; }, "Stopping point for integration defined"},
       {[](auto& s) { s.To(2); }, "tout=1 is less than t=2"},
       {[](auto& s) { s.SetRoots(1, [](double, auto, auto, auto g) { g[0] = 0; }); }, "problem is ill defined"},
       {[](auto& s) { s.SetRoots(1, [](double t, auto, auto, auto g) { g[0] = t < 0.5; }), s.To(1); },
@@ -422,8 +474,13 @@ TEST(Daskr, SaysWhyItFailsAndRefusesToGoOn) {
     s.work().linearTolerance = 0.05;
   };
   const std::tuple<ImplicitCase, Change, DaeStatus, const char*> cases[] = {
-      {Decaying(), [](auto& s) { s.info[6] = 1, s.work().maxStep = 1e-3; }, tooManySteps, "without reaching 1."},
+      {Decaying(), [](auto& s) { s.options.hasMaxStep = 1, s.work().maxStep = 1e-3; }, tooManySteps,
+       "without reaching 1."},
       {Decaying(), [](auto& s) { s.rtol = s.atol = {1e-17}; }, tooMuchAccuracy, "Too much accuracy"},
+      {Scalar(0, 0, [](double, double, double yp) { return yp; }), [](auto& s) { s.To(0.1), s.atol = {0}; }, badWeight,
+       "an invalid number"},
+      {Scalar(0, 0, [](double t, double y, double) { return t > 1e-5 ? y - 1 : NAN; }), nothing,
+       correctorAndErrorTestFailed, "failed to converge and the error test"},
       {singular, nothing, singularMatrix, "repeatedly singular"},
       {singular, [](auto& s) { s.UseKrylov(1, 1); }, preconditionerSetUpFailed, "preconditioner had repeated failures"},
       {Scalar(0, 0, [](double t, double y, double) { return y - (t > 0.5); }), nothing, errorTestFailed, "error test"},
@@ -444,6 +501,52 @@ TEST(Daskr, SaysWhyItFailsAndRefusesToGoOn) {
     EXPECT_THAT(s.FatalMessageOf([&] { s.To(1); }),
                 HasSubstr(platform::Format("idid = %d\n\nRun terminating.\n", static_cast<int>(status))));
   }
+}
+
+TEST(Daskr, GoesOnOnceTheCauseOfAFailureIsMended) {
+  Integration s(Circle(), 1e-17, 1e-17);
+  s.UseKrylov(1, 1);
+  s.ilu.jacobianOutput = 1;
+  ASSERT_EQ(s.To(1), tooMuchAccuracy);
+  EXPECT_GT(s.rtol[0], 1e-15);
+
+  s.rtol = s.atol = {1e-7};
+  s.options.mode = CallMode::continuation;
+  ASSERT_EQ(s.To(1), unrecoverable);
+
+  s.ilu.jacobianOutput = 0;
+  s.options.mode = CallMode::continuation;
+  s.options.returnEveryStep = 1;
+  ASSERT_EQ(s.To(1), stepTaken);
+  EXPECT_EQ(s.work().matrices, 2);  // the first was never factored
+  s.options.returnEveryStep = 0;
+  ASSERT_EQ(s.To(1), targetReached);
+  EXPECT_NEAR(s.y[0], std::sin(1), 1e-5);
+}
+
+TEST(Daskr, GivesUpOnAModelThatChatters) {
+  Integration s(
+      {{1}, {-1}, [](const ImplicitPoint& p) { p.events.ReportDisconChange(true), p.r[0] = p.yp[0] + p.y[0]; }});
+  int restarts = 0;
+  const std::string message = s.FatalMessageOf([&] {
+    for (; s.To(1) == discontinuity; ++restarts) s.options.mode = CallMode::first;
+  });
+  EXPECT_THAT(message, HasSubstr("There have been 20 consecutive restarts."));
+  EXPECT_EQ(restarts, 19);
+}
+
+TEST(Daskr, WarnsOfTheFailureRatesOfACallFromItsTenthStep) {
+  Integration s(Circle());
+  const DaskrWork work = s.work();
+  work.steps = work.stepsBeforeCall = work.newtonIterations = work.correctorFailures = work.linearFailures = 100;
+  KrylovPerformance performance(work);
+  work.steps += 9, work.newtonIterations += 20, work.correctorFailures += 12, work.linearFailures += 19;
+  performance.WarnIfPoor();
+  EXPECT_EQ(s.printed.errors, "");
+  ++work.steps;
+  performance.WarnIfPoor();
+  EXPECT_THAT(s.printed.errors, HasSubstr("Nonlinear convergence failure rate = 1.2.\n"));
+  EXPECT_THAT(s.printed.errors, HasSubstr("Linear convergence failure rate = 0.95.\n"));
 }
 
 TEST(Daskr, WarnsTenTimesOfAPoorKrylovIteration) {

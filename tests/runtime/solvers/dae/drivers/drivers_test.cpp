@@ -1,6 +1,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "runtime/core/slave.hpp"
 #include "runtime/solvers/analysis/la_specification.hpp"
 #include "runtime/solvers/dae/daskr/daskr.hpp"
 #include "runtime/solvers/dae/drivers/co_simulation.hpp"
@@ -200,6 +201,17 @@ TEST(DaeCoSimulation, EndsAtTheFinalTimeOrOnRequest) {
   EXPECT_THAT(run.TimesAfterStart(), Pointwise(DoubleNear(1e-12), Times{0.4, 0.8, 1}));
 }
 
+TEST(DaeCoSimulation, RecordsTheEndOfAnIntervalOnlyWithTheDiscontinuities) {
+  for (const bool withDiscontinuities : {false, true}) {
+    Driven run(Lag(), true);
+    run.problem.printAtDiscontinuities = withDiscontinuities;
+    run.Init(1, 0.4);
+    ASSERT_TRUE(run.StepTo(0.5));
+    EXPECT_THAT(run.TimesAfterStart(),
+                Pointwise(DoubleNear(1e-12), withDiscontinuities ? Times{0.4, 0.5} : Times{0.4}));
+  }
+}
+
 TEST(DaeCoSimulation, RepeatsAnIntervalFromASnapshot) {
   Driven run(Lag(), true);
   run.system.states = run.y;
@@ -213,6 +225,21 @@ TEST(DaeCoSimulation, RepeatsAnIntervalFromASnapshot) {
   EXPECT_NEAR(GetDIntegrateNextOutputTime(run.system), 0.6, 1e-12);
   ASSERT_TRUE(run.StepTo(1)) << run.printed.errors;
   EXPECT_NEAR(run.system.states[0], std::exp(-1), 1e-5);
+}
+
+TEST(DaeCoSimulation, ServesAMastersSnapshotAndStopsAtItsDiscontinuity) {
+  Driven run(BouncingBall(), false);
+  run.Init(2, 0.3);
+  ASSERT_TRUE(run.StepTo(0.1));
+  run.context.Get<SlaveState>().running = true;
+  run.context.switches.RequestSnapshot();
+  run.context.runMode.SetRunMode(2);
+  run.context.runMode.SetRunModeStop(0);
+  ASSERT_TRUE(run.StepTo(2));
+  EXPECT_EQ(CreateStateSnapshot(run.system).time, 0.1);
+  EXPECT_FALSE(run.context.switches.IsSnapshotRequested());
+  EXPECT_EQ(run.system.statistics.discontinuities, 1);
+  EXPECT_NEAR(run.y[1], 0.8 * 9.81 * ballLandings[0], 1e-4);
 }
 
 TEST(DaeWholeRun, PutsItsLastRecordAtTheEnd) {
