@@ -67,7 +67,7 @@ int QELSetFinalTime(double time);         /* 100 s until then; gives 1 */
 void QELDisableOptimizedSolver(int disable);
 /* These two need a system, and end with it. */
 void QELSetStabilizingOptions(int options);
-void QELSetMinDisHanOption(int minimal);
+void QELSetMinDisHanOption(int minimal); /* unless 0: step across kinks, and restart only where a state jumps */
 
 /* The start of a run. With a positive print interval the run writes <working directory>/<model>.results. */
 

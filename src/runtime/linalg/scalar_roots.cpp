@@ -44,7 +44,7 @@ class RootSearch {
   RootSearch(const ScalarFunction& f, Point a, Point b) : f_(f), a_(a), b_(b) {}
 
   Root Run(double estimate, int maxIterations) {
-    if (!(a_.x < estimate && estimate < b_.x)) estimate = midpoint();
+    if (!IsInside(estimate)) estimate = midpoint();
     if (IsEnd(estimate)) return {estimate, true};
     estimate_ = At(estimate);
     if (estimate_.f == 0) return {estimate, true};
@@ -64,6 +64,7 @@ class RootSearch {
 
   double midpoint() const { return (a_.x + b_.x) / 2; }
   double width() const { return b_.x - a_.x; }
+  bool IsInside(double x) const { return a_.x < x && x < b_.x; }
   bool IsEnd(double x) const { return x == a_.x || x == b_.x; }
   Point At(double x) const { return {x, f_(x)}; }
   void Narrow(Point point) { (SameSign(point.f, a_.f) ? a_ : b_) = point; }

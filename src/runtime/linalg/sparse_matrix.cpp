@@ -159,7 +159,8 @@ void SubtractSparseColumns(const SparseColumn& v, SparseMatrix& matrix, int colu
   SparseColumn& entries = matrix.columns[column];
   MergeInto(entries, v, firstRow,
             [factor](double held, double taken) { return DiffBeyondRounding(held, factor * taken); });
-  for (std::size_t i = entries.size(); i-- > 0 && entries.rows[i] >= firstRow;) {
+  const std::size_t first = entries.PositionFrom(firstRow);
+  for (std::size_t i = entries.size(); i-- > first;) {
     if (entries.values[i] == 0) EraseEntry(entries, i);
   }
 }

@@ -32,7 +32,8 @@ EventBracket BisectEvent(DiscontinuityState& state, EventBracket bracket, std::i
   for (;;) {
     // Not quite the middle: located times, and so stored results, depend on this divisor.
     const double middle = bracket.left + (bracket.right - bracket.left) / 1.99999;
-    if (!(bracket.left < middle && middle < bracket.right)) return bracket;
+    const bool splits = bracket.left < middle && middle < bracket.right;
+    if (!splits) return bracket;
     const CallFlag report = reportAt(middle);
     if (report == CallFlag::recording) {
       state.messages.RestoreDisconMessage();

@@ -104,6 +104,7 @@ TEST(Lsoda, SolvesPublishedProblemsWithBoundedWork) {
     unsigned steps, jacobians;
   } cases[] = {
       {"oscillator", Oscillator, {1, 0}, 20, 1e-7, 1e-7, {{0, std::cos(20)}, {1, -std::sin(20)}}, 2e-5, 0, 250, 0},
+      {"absolute", Oscillator, {1, 0}, 20, 0, 1e-7, {{0, std::cos(20)}, {1, -std::sin(20)}}, 2e-5, 0, 250, 0},
       {"tight", Oscillator, {1, 0}, 20, 1e-10, 1e-10, {{0, std::cos(20)}, {1, -std::sin(20)}}, 2e-8, 0, 400, 0},
       {"Robertson",
        Robertson,
@@ -199,6 +200,29 @@ TEST(Lsoda, RefusesWhatItCannotDo) {
   }
   DirectCall solver({1, 0}, Oscillator, 1, 1e-7, 0);
   EXPECT_THAT(solver.FatalMessageOf([&] { solver.Solve(); }), HasSubstr("Illegal value of ewt(1)="));
+}
+
+TEST(Lsoda, StopsWhereTheSolutionOutgrowsAnAbsoluteTolerance) {
+  DirectCall solver(
+      {1}, [](const Point& p) { p.dy[0] = p.y[0]; }, 50, 0, 1e-7);
+  EXPECT_EQ(solver.Solve(), SolverState::tooMuchAccuracy);
+  EXPECT_NEAR(solver.call.t, std::log(0.01 * 1e-7 / MachEps()), 0.2);
+  EXPECT_NEAR(std::log(solver.system.states[0]), solver.call.t, 1e-5);
+}
+
+TEST(Lsoda, NoticesACallerInALoop) {
+  DirectCall solver({1}, Decay, 0);
+  for (int call = 1; call <= 5; ++call) {
+    EXPECT_EQ(solver.Solve(), SolverState::start);
+    EXPECT_EQ(solver.printed.errors.starts_with("\n\nRepeated calls with istate=1"), call == 5);
+  }
+
+  Problem problem({1}, Decay);
+  problem.system.options.maxStep = 0;
+  problem.Start();
+  for (int end = 1; end <= 5; ++end) EXPECT_FALSE(problem.StepTo(end));
+  EXPECT_THAT(problem.FatalMessageOf([&] { problem.StepTo(6); }),
+              testing::EndsWith("Apparent infinite loop. Aborting run.\n\nIllegal return from lsoda\n"));
 }
 
 TEST(Integrate, RestartsCheaplyAtEveryInterval) {

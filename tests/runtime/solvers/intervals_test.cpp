@@ -123,6 +123,34 @@ TEST(Records, AndLinearisationsInsideTheStepOfASmoothChangeAreKept) {
   EXPECT_NEAR(std::stod(file.substr(file.rfind(' '))), 0.105 * 0.105, 1e-8);
 }
 
+TEST(Records, APrintTimeWithinRoundingOfARestartIsWrittenOnce) {
+  const test::ScratchDirectory directory;
+  Problem problem({1}, Decay);
+  problem.StoreResults(directory);
+  ASSERT_TRUE(problem.Run(0.75));
+  const double printTime = std::nextafter(0.75, 1);
+  SetIntegrateNextOutputTime(problem.system, printTime);
+  ASSERT_TRUE(problem.StepTo(1));
+  EXPECT_THAT(problem.RecordedTimes(), ElementsAre(0, printTime));
+  EXPECT_NEAR(GetIntegrateNextOutputTime(problem.system), 1.75, 1e-12);
+}
+
+TEST(Records, ThoseBeforeASampleAreWrittenBeforeItIsTaken) {
+  const test::ScratchDirectory directory;
+  int samples = 0;
+  Vector seen;
+  Problem problem({0}, [&](const Point& p) {
+    if (RequestTimeEvent(p.system, 0.47 * samples)) ++samples;
+    RequestTimeEvent(p.system, 0.47 * samples);
+    if (p.system.runFlags.IsInOutput()) seen.push_back(samples);
+    p.dy[0] = 0;
+  });
+  problem.system.options.printInterval = 0.2;
+  problem.StoreResults(directory);
+  ASSERT_TRUE(problem.Run(1.3));
+  EXPECT_THAT(seen, ElementsAre(1, 1, 1, 2, 2, 3, 3));
+}
+
 TEST(Snapshots, ASlaveThatIsSetBackRepeatsItsRunAndItsRecords) {
   const test::ScratchDirectory directory;
   Problem problem({1}, Decay);

@@ -32,8 +32,8 @@ std::optional<std::vector<std::complex<double>>> Eigenvalues(const SparseMatrix&
           integerWork.data(), &info, 1, 1, 1, 1);
   if (info != 0) return std::nullopt;
 
-  std::vector<std::complex<double>> eigenvalues;
-  for (std::size_t i = 0; i < order; ++i) eigenvalues.emplace_back(real[i], imaginary[i]);
+  std::vector<std::complex<double>> eigenvalues(order);
+  for (std::size_t i = 0; i < order; ++i) eigenvalues[i] = {real[i], imaginary[i]};
   return eigenvalues;
 }
 

@@ -137,7 +137,8 @@ void RemoveOldJacobianFiles(const RunFileNames& files) {
   const std::size_t nameStart = stem.rfind('/') + 1;  // 0 without a directory
   const std::string directory = nameStart == 0 ? "./" : stem.substr(0, nameStart);
   const std::string head = stem.substr(nameStart);
-  const std::string tail = GetRunSuffix(files) ? "." + *GetRunSuffix(files) : "";
+  const std::optional<std::string>& suffix = GetRunSuffix(files);
+  const std::string tail = suffix ? "." + *suffix : "";
 
   const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(directory.c_str()), closedir);
   if (!listing) return;

@@ -76,6 +76,27 @@ TEST(AutomaticAnalysis, CallsAModeThatDoesNotDecayUnstable) {
   EXPECT_THAT(file, Not(HasSubstr("<eigenvalues>")));
 }
 
+TEST(AutomaticAnalysis, FollowsAStiffRunMatrixByMatrixAndAtScheduledTimesWithoutDisturbingIt) {
+  const RightSide stiff = [](const Point& p) {
+    p.dy[0] = -p.y[0];
+    p.dy[1] = 1000 * (p.y[0] - p.y[1]);
+  };
+  Problem undisturbed({1, 0}, stiff);
+  ASSERT_TRUE(undisturbed.Run(0.9));
+
+  Problem problem({1, 0}, stiff);
+  GetLASpecification(problem.system) = {.times = {0.5}, .scheduled = true};
+  NextLATime(problem.system, 0);
+  const std::string file = PerfFileOf(problem.system, false, 0, [&] {
+    ASSERT_TRUE(problem.Run(0.9));
+    EXPECT_THAT(JobTimes(problem.system), testing::Contains(0.5));
+    EXPECT_EQ(JobTimes(problem.system).size(), 1 + problem.system.statistics.jacobianEvaluations);
+  });
+  EXPECT_GT(problem.system.statistics.jacobianEvaluations, 0u);
+  EXPECT_EQ(problem.system.states, undisturbed.system.states);
+  EXPECT_NEAR(NumberAfter(file, "<max_euler_step>"), 0.002, 1e-9);
+}
+
 ImplicitCase LagWithSensor() {
   return {{1, 2},
           {-7, -14},
