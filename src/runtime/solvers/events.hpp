@@ -15,6 +15,9 @@ inline bool ReportsDiscontinuity(CallFlag flag) { return flag > CallFlag::record
 // Print times are sums of intervals, so they are compared with other times only to this relative accuracy.
 inline constexpr double printTimeSlack = 0.999999999999;
 
+// Earlier by that much, on either side of 0.
+inline double LessSlack(double time) { return time < 0 ? time / printTimeSlack : time * printTimeSlack; }
+
 // The print time after this one. It is later even where the interval is lost to rounding.
 inline double FollowingPrintTime(double time, double interval) {
   return std::fmax(time + interval, nextnum(time, HUGE_VAL));

@@ -123,6 +123,22 @@ TEST(Records, AndLinearisationsInsideTheStepOfASmoothChangeAreKept) {
   EXPECT_NEAR(std::stod(file.substr(file.rfind(' '))), 0.105 * 0.105, 1e-8);
 }
 
+TEST(Records, OneAtTheEndOfAnIntervalIsWrittenInThatIntervalAndNeverAgain) {
+  for (const double start : {0, 3, -1}) {
+    for (const int recordsPerInterval : {1, 10}) {
+      const test::ScratchDirectory directory;
+      Problem problem({1}, Decay);
+      problem.system.options.printInterval = 0.1 / recordsPerInterval;
+      problem.StoreResults(directory);
+      problem.Start(start);
+      for (int i = 1; i <= 8; ++i) {
+        ASSERT_TRUE(problem.StepTo(start + 0.1 * i));
+        ASSERT_EQ(std::ssize(problem.RecordedTimes()), 1 + i * recordsPerInterval) << "from " << start;
+      }
+    }
+  }
+}
+
 TEST(Records, APrintTimeWithinRoundingOfARestartIsWrittenOnce) {
   const test::ScratchDirectory directory;
   Problem problem({1}, Decay);

@@ -42,7 +42,6 @@ struct VariableStepWorkspace {
   std::vector<double> absoluteTolerances;
   std::vector<double> relativeTolerances;
   LsodaCall call;
-  double finalTime = 0;
   std::vector<double> inputsAtResume;  // those with which the solver stepped past a smooth end
   ResidualForm residualForm;
   std::vector<double> residualDerivatives;  // of the last full residual
@@ -77,7 +76,7 @@ class Driver {
     settings_.SetCommunicationInterval(system_.options.printInterval);
     system_.context.timer.CpuTimer(TimerMode::start);
     RestartIntegrate(Restart::runStart);
-    workspace_.finalTime = settings_.GetFinalTime();
+    call_.finalTime = settings_.GetFinalTime();
     if (system_.runFlags.isstabrun()) Stabilise();
   }
 
@@ -116,15 +115,20 @@ class Driver {
     if (reason == Restart::discontinuity) ++system_.statistics.discontinuities;
     Evaluate(CallFlag::free);
     if (reason == Restart::runStart) PublishDerivatives();
-    call_.interval = settings_.CheckCommunicationInterval(call_.t, call_.target, MachEps());
+    TakeUpPrintInterval();
     if (!system_.runFlags.isstabrun()) RecordRestart(reason == Restart::runStart);
 
     // The solver would step backwards to a print time that is not ahead.
-    while (call_.target <= std::max(call_.t, call_.t * printTimeSlack)) {
-      call_.target = FollowingPrintTime(call_.target, call_.interval);
-    }
+    while (call_.target <= call_.t) call_.target = FollowingPrintTime(call_.target, call_.interval);
     std::ranges::fill(workspace_.solver.holds, 1);
     std::ranges::fill(workspace_.solver.derivatives, 0.0);
+  }
+
+  // Only a new interval may bring the next print time forward. The same one would bring it to a record already written.
+  void TakeUpPrintInterval() {
+    double aligned = call_.target;
+    const double interval = settings_.CheckCommunicationInterval(call_.t, aligned, MachEps());
+    if (std::exchange(call_.interval, interval) != interval) call_.target = aligned;
   }
 
   void RecordRestart(bool outputWanted) {
@@ -159,7 +163,7 @@ class Driver {
     int failures = 0;
     myaini(system_, *workspace_.solver.matrix, system_.explicitStateCount, call_.t, system_.states,
            workspace_.solver.history[0], rwork, iwork, {workspace_.relativeTolerances, workspace_.absoluteTolerances},
-           workspace_.finalTime - call_.t, statistics.bdfSteps[0], {}, failures, statistics.discontinuities,
+           call_.finalTime - call_.t, statistics.bdfSteps[0], {}, failures, statistics.discontinuities,
            system_.options.stabilisingOptions, system_.options.minDiscontinuityHandling != 0, true);
   }
 
@@ -170,8 +174,7 @@ class Driver {
 
     call_.t = t;
     call_.intervalEnd = tout;
-    call_.interval = settings_.GetCommunicationInterval();
-    call_.criticalTime = workspace_.finalTime + call_.interval;
+    call_.criticalTime = call_.finalTime + settings_.GetCommunicationInterval();
     call_.printAtDiscontinuities = options.restartOutput != 0;
     call_.maxStep = options.maxStep;
     call_.minimalDisconHandling = options.minDiscontinuityHandling != 0;
@@ -192,7 +195,7 @@ class Driver {
       call_.state = SolverState::running;
       call_.t = call_.resumeTime;
     }
-    if (call_.t < workspace_.finalTime) call_.target = std::min(call_.target, workspace_.finalTime);
+    if (call_.t < call_.finalTime) call_.target = std::min(call_.target, call_.finalTime);
     system_.discontinuity.ClearParamChangeDiscon();
     lsoda(workspace_.solver, call_);
     workspace_.solver.observers.Notify(&StepObserver::AfterSolverCall, system_);
@@ -207,10 +210,7 @@ class Driver {
       if (!call_.resume) return false;
       workspace_.inputsAtResume = system_.inputs;
     }
-    const double target = call_.target;
-    const double interval = call_.interval;
     RestartIntegrate(call_.resume ? Restart::smoothIntervalEnd : Restart::discontinuity);
-    if (target > call_.t && call_.interval == interval) call_.target = target;
     return !system_.context.runMode.GetRunModeStopFlag();
   }
 
@@ -237,11 +237,11 @@ void SetIntegrateNextOutputTime(GlobalSystem& system, double t) {
 
 double GetIntegrateFinalTime(const GlobalSystem& system) {
   const VariableStepWorkspace* workspace = FindWorkspace(system);
-  return workspace != nullptr ? workspace->finalTime : 1e-30;
+  return workspace != nullptr ? workspace->call.finalTime : 1e-30;
 }
 
 void SetIntegrateFinalTime(GlobalSystem& system, double t) {
-  if (VariableStepWorkspace* workspace = FindWorkspace(system)) workspace->finalTime = t;
+  if (VariableStepWorkspace* workspace = FindWorkspace(system)) workspace->call.finalTime = t;
 }
 
 void SaveLsodaSnapshot(GlobalSystem& system, double t) { SaveSnapshot(system, t, GetIntegrateNextOutputTime(system)); }

@@ -166,7 +166,7 @@ class Solver {
     const auto timeScale = [&] { return std::max(std::abs(call_.t), std::abs(call_.target)); };
     while (distance() < 2 * MachEps() * timeScale()) {
       OutputAtTimeFunction(system_, call_.target, call_.y, work_.corrections);
-      call_.target = FollowingPrintTime(call_.target, call_.interval);
+      call_.target = call_.FollowingTarget();
     }
     const double tolerance = StartingTolerance(call_);
     const double speed = std::min(vmnorm(history_[1], work_.weights), 1e18);

@@ -12,6 +12,7 @@
 #include "runtime/linalg/solver_switches.hpp"
 #include "runtime/linalg/sparse_matrix.hpp"
 #include "runtime/solvers/analysis/la_specification.hpp"
+#include "runtime/solvers/events.hpp"
 #include "runtime/solvers/ode/nordsieck_history.hpp"
 #include "runtime/solvers/step_observer.hpp"
 
@@ -42,7 +43,8 @@ struct LsodaCall {
   double target = 0;        // in/out: the next print time, which the solver moves on where it writes outputs itself
   double criticalTime = 0;  // it writes none beyond this
   double intervalEnd = HUGE_VAL;
-  int toleranceMode = 2;  // which tolerances are checked beyond the first: 1 none, 2 absolute, 3 relative, 4 both
+  double finalTime = HUGE_VAL;  // of the run
+  int toleranceMode = 2;        // which tolerances are checked beyond the first: 1 none, 2 absolute, 3 relative, 4 both
   std::span<const double> relativeTolerances;
   std::span<const double> absoluteTolerances;
   SolverState state = SolverState::start;          // in/out
@@ -55,6 +57,12 @@ struct LsodaCall {
   // Out. The interval ended smoothly, so that the solver can go on from the resume time, where its last step ended.
   bool resume = false;
   double resumeTime = 0;
+
+  // The print time after the target. The final time is one too.
+  double FollowingTarget() const {
+    const double next = FollowingPrintTime(target, interval);
+    return target < LessSlack(finalTime) && finalTime < next ? finalTime : next;
+  }
 };
 
 // What the step routine carries from step to step. As constructed, it is ready for a fresh start.

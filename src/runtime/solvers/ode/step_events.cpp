@@ -130,18 +130,18 @@ class StepEvents {
 
   void Output(double t) { OutputAtTimeFunction(system_, t, work_.At(t).unknowns, work_.corrections); }
 
+  // One that rounding has put just beyond the time counts as at it: no later interval may come to write it.
   void WriteOutputsUpTo(double time) {
-    if ((time - call_.target) * work_.history.step < 0) return;
-    do {
-      if (call_.target * printTimeSlack <= call_.criticalTime) Output(call_.target);
-      call_.target = FollowingPrintTime(call_.target, call_.interval);
-    } while (call_.target * printTimeSlack < time);
+    while (work_.history.step > 0 && LessSlack(call_.target) <= time) {
+      if (LessSlack(call_.target) <= call_.criticalTime) Output(std::min(call_.target, time));
+      call_.target = call_.FollowingTarget();
+    }
   }
 
   void WriteOutputsBefore(double time) {
-    while (call_.target < time * printTimeSlack) {
+    while (call_.target < LessSlack(time)) {
       Output(call_.target);
-      const double next = FollowingPrintTime(call_.target, call_.interval);
+      const double next = call_.FollowingTarget();
       if (next > call_.criticalTime) return;
       call_.target = next;
     }
