@@ -8,25 +8,28 @@
 namespace qel {
 namespace {
 
-double Term(double error, int order) { return (order + 1) * error; }
+// The error that the step would have had at some order.
+struct Estimate {
+  int order;
+  double error;
 
-// The ratio that would bring the error of that order to half the tolerance.
-double IdealRatio(const OrderErrors& errors, int order) {
-  const double error = order < errors.order   ? errors.oneLower
-                       : order > errors.order ? *errors.oneHigher
-                                              : errors.atOrder;
-  return qel_pow_dd(2 * error + 0.0001, -1.0 / (order + 1));
-}
+  double Term() const { return (order + 1) * error; }
+  // The ratio that would bring the error to half the tolerance.
+  double IdealRatio() const { return qel_pow_dd(2 * error + 0.0001, -1.0 / (order + 1)); }
+};
 
-int NextOrder(const OrderErrors& errors) {
-  const int k = errors.order;
-  if (LowerOrderIsBetter(errors)) return k - 1;
-  if (!errors.oneHigher) return k;
-  const double own = Term(errors.atOrder, k);
-  const double higher = Term(*errors.oneHigher, k + 1);
-  if (k == 1) return higher < 0.5 * own ? 2 : 1;
-  if (Term(errors.oneLower, k - 1) <= std::min(own, higher)) return k - 1;
-  return higher < own ? k + 1 : k;
+Estimate Own(const OrderErrors& errors) { return {errors.order, errors.atOrder}; }
+Estimate Lower(const OrderErrors& errors) { return {errors.order - 1, errors.oneLower}; }
+
+Estimate OwnOrLower(const OrderErrors& errors) { return LowerOrderIsBetter(errors) ? Lower(errors) : Own(errors); }
+
+Estimate AtNextOrder(const OrderErrors& errors) {
+  if (!errors.oneHigher || LowerOrderIsBetter(errors)) return OwnOrLower(errors);
+  const Estimate own = Own(errors);
+  const Estimate higher{errors.order + 1, *errors.oneHigher};
+  if (own.order == 1) return higher.Term() < 0.5 * own.Term() ? higher : own;
+  if (Lower(errors).Term() <= std::min(own.Term(), higher.Term())) return Lower(errors);
+  return higher.Term() < own.Term() ? higher : own;
 }
 
 }  // namespace
@@ -34,22 +37,22 @@ int NextOrder(const OrderErrors& errors) {
 bool LowerOrderIsBetter(const OrderErrors& errors) {
   const int k = errors.order;
   if (k == 1) return false;
-  const double own = Term(errors.atOrder, k);
-  const double lower = Term(errors.oneLower, k - 1);
-  return k == 2 ? lower <= 0.5 * own : std::max(lower, Term(errors.twoLower, k - 2)) <= own;
+  const double own = Own(errors).Term();
+  const double lower = Lower(errors).Term();
+  return k == 2 ? lower <= 0.5 * own : std::max(lower, Estimate{k - 2, errors.twoLower}.Term()) <= own;
 }
 
 BdfChoice ChooseAfterAcceptance(const OrderErrors& errors) {
-  const int order = NextOrder(errors);
-  const double ideal = IdealRatio(errors, order);
-  return {order, ideal >= 2 ? 2 : ideal > 1 ? 1 : std::clamp(ideal, 0.5, 0.9)};
+  const Estimate next = AtNextOrder(errors);
+  const double ideal = next.IdealRatio();
+  return {next.order, ideal >= 2 ? 2 : ideal > 1 ? 1 : std::clamp(ideal, 0.5, 0.9)};
 }
 
 BdfChoice ChooseAfterErrorTestFailure(const OrderErrors& errors, int failures) {
   if (failures > 2) return {1, 0.25};
-  const int order = LowerOrderIsBetter(errors) ? errors.order - 1 : errors.order;
+  const Estimate next = OwnOrLower(errors);
   // Not std::clamp, which would let an estimate that is not a number through.
-  return {order, failures == 2 ? 0.25 : std::fmin(std::fmax(0.9 * IdealRatio(errors, order), 0.25), 0.9)};
+  return {next.order, failures == 2 ? 0.25 : std::fmin(std::fmax(0.9 * next.IdealRatio(), 0.25), 0.9)};
 }
 
 }  // namespace qel

@@ -110,9 +110,9 @@ class Solver {
     work_.stepsBeforeCall = work_.steps;
     if (!CheckTolerances(rtol_, atol_)) return DaeStatus::illegalInput;
     LimitToMaxStep(options_, work_);
-    if (IsDiscontinuityDue()) {
+    if (const auto delivery = DueDiscontinuity()) {
       state_.history.Interpolate(step_.left.time, step_.left.y, step_.left.yp);
-      return Deliver({*memory_.pendingDiscontinuity, DaeStatus::discontinuity});
+      return Deliver(*delivery);
     }
     if (tout_ == t_) return DaeStatus::targetReached;
     if (!CheckContinuationTimes(options_, work_, t_, tout_)) return DaeStatus::illegalInput;
@@ -142,7 +142,7 @@ class Solver {
     }
     if (IsFailure(status)) return Fail(status);
 
-    if (IsDiscontinuityDue()) return Deliver({*memory_.pendingDiscontinuity, DaeStatus::discontinuity});
+    if (const auto delivery = DueDiscontinuity()) return Deliver(*delivery);
     const std::optional<Delivery> delivery = DueAfterStep(options_, work_, tout_);
     if (!delivery) return std::nullopt;
     if (delivery->status != DaeStatus::stepTaken) return Deliver(*delivery);
@@ -159,8 +159,10 @@ class Solver {
     return std::ranges::all_of(memory_.weights, [](double weight) { return weight > 0; });
   }
 
-  bool IsDiscontinuityDue() const {
-    return memory_.pendingDiscontinuity && IsDue(*memory_.pendingDiscontinuity, work_, tout_);
+  std::optional<Delivery> DueDiscontinuity() const {
+    const std::optional<double> pending = memory_.pendingDiscontinuity;
+    if (!pending || !IsDue(*pending, work_, tout_)) return std::nullopt;
+    return Delivery{*pending, DaeStatus::discontinuity};
   }
 
   DaeStatus Deliver(Delivery delivery) {

@@ -259,6 +259,31 @@ TEST(Dassl, ExplainsItsFailuresAndRefusesToGoOn) {
   }
 }
 
+TEST(Dassl, GivesUpAtTheFirstCorrectorFailureWhenGoingBackwards) {
+  for (const bool panic : {false, true}) {
+    DasslRun run(DecayWith([=](const ImplicitPoint& p) {
+      if (p.t > -0.5) return;
+      p.r[0] = NAN;
+      if (panic) p.events.RequestPanicStepReduction();
+    }));
+    EXPECT_EQ(run.To(-1), DaeStatus::noConvergence);
+    EXPECT_THAT(run.printed.errors, HasSubstr(panic ? "panic step reductions" : "failed to converge repeatedly"));
+    EXPECT_NEAR(run.y[0], std::exp(-run.t), 1e-5);
+  }
+}
+
+TEST(Dassl, CannotGoOnWithAWeightOfZeroOrAJacobianOfTheCallers) {
+  DasslRun atZero({{0}, {0}, [](const ImplicitPoint& p) { p.r[0] = -p.yp[0]; }});
+  ASSERT_EQ(atZero.To(1), DaeStatus::targetReached);
+  atZero.atol[0] = 0;
+  EXPECT_EQ(atZero.To(9), DaeStatus::badWeight);
+  EXPECT_THAT(atZero.printed.errors, HasSubstr("an invalid number has been generated"));
+
+  DasslRun given(DecayWith());
+  given.info[4] = 1;
+  EXPECT_THROW(given.To(1), FatalExit);
+}
+
 TEST(Dassl, SpendsNoMoreThanItsBudgetOfStepsOnOneCall) {
   DasslRun run(DecayWith());
   run.info[6] = 1;

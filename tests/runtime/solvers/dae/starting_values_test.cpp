@@ -68,10 +68,13 @@ TEST(Stabilising, FindsTheEquilibrium) {
 }
 
 TEST(Stabilising, LeavesALockedStateWhereItIs) {
-  const Stabilised run({0.5, 0, 0, 0}, Chain, {1, 1, 0, 0});
-  EXPECT_EQ(run.system.states[0], 0.5);
-  EXPECT_EQ(run.system.states[1], 0);
-  EXPECT_NEAR(run.system.states[2], 0.7, 1e-6);
+  for (const int options : {0, +StabilizingOptions::signedMode}) {
+    const Stabilised run({0.5, 0, 0, 0}, Chain, {1, 1, 0, 0}, options);
+    EXPECT_EQ(run.system.states[0], 0.5);
+    EXPECT_EQ(run.system.states[1], 0);
+    EXPECT_NEAR(run.system.states[2], 0.7, 1e-6);
+    EXPECT_EQ(run.printed.errors, "");
+  }
 }
 
 TEST(Stabilising, PassesADiscontinuity) {
@@ -81,6 +84,20 @@ TEST(Stabilising, PassesADiscontinuity) {
   });
   EXPECT_NEAR(run.system.states[0], 1.8, 1e-6);
   EXPECT_EQ(run.system.statistics.discontinuities, 1);
+}
+
+TEST(Stabilising, UnderMinimalHandlingEndsWhereTheModelPutsTheState) {
+  Problem run({0}, [](const Point& p) {
+    p.events.ReportDisconChange(p.y[0] > 2);
+    if (p.events.IsFree() && p.y[0] > 2) p.system.context.changes.UpdateIfChanged(p.y[0], 2);
+    p.dy[0] = p.y[0] < 2 ? 5 - p.y[0] : 0;
+  });
+  SetRunType(run.system, RunType::stabilizing);
+  run.system.options.minDiscontinuityHandling = 1;
+  run.Start();
+  EXPECT_NEAR(run.system.states[0], 2, 1e-12);
+  EXPECT_EQ(run.system.statistics.discontinuities, 1);
+  EXPECT_EQ(run.printed.errors, "");
 }
 
 // The speed settles, and the angle never does.
@@ -105,7 +122,7 @@ TEST(Stabilising, DiagnosesTheStateToLock) {
                         "Will try to do run anyway!\n"));
 }
 
-TEST(Stabilising, DiagnosesALockThatIsInTheWayAndAChangeThatHelpsInPart) {
+TEST(Stabilising, DiagnosesHowFarChangingOneLockHelps) {
   const auto diagnosis = [](RightSide rightSide, const std::vector<int>& locked) {
     return Stabilised({1, 1}, std::move(rightSide), locked, StabilizingOptions::diagnosisMode).printed.errors;
   };
@@ -113,6 +130,8 @@ TEST(Stabilising, DiagnosesALockThatIsInTheWayAndAChangeThatHelpsInPart) {
               HasSubstr("Unlocking the previous state solves"));
   EXPECT_THAT(diagnosis([](auto& p) { p.dy[0] = p.dy[1] = 0; }, {}),
               HasSubstr("Locking the following state increases the rank of Jacobian: new rank is 1\n second\n\nWill"));
+  EXPECT_THAT(diagnosis([](auto& p) { p.dy[0] = p.y[1], p.dy[1] = 0; }, {}),
+              HasSubstr("state does not help.\n   Try locking two or more unlocked states."));
 }
 
 TEST(Stabilising, LocksADriftingStateWhenConvergenceIsVerySlow) {
