@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <tuple>
@@ -127,7 +128,9 @@ class Dice {
 
 class HostileMaster {
  public:
-  HostileMaster(const host::Unit& unit, unsigned seed) : qel_{unit}, fmi_(unit.fmi()), dice_(unit, seed) {}
+  HostileMaster(const host::Unit& unit, unsigned seed) : qel_{unit}, fmi_(unit.fmi()), dice_(unit, seed) {
+    std::filesystem::remove(unit.name() + ".results");
+  }
 
   ~HostileMaster() {
     for (Slot& slot : slots_) Free(slot);
@@ -176,6 +179,9 @@ class HostileMaster {
 
   // Instances may share the system, so a step counts as long if it ends far from the start of the library's last run.
   bool IsLong(double end) const { return qel_.Terminate != nullptr && std::isfinite(end) && end - time_ > longestStep; }
+
+  // A continuation run takes its start from the results file. Where there may be one, no run starts far from it.
+  double StartTime() { return writesResults_ || Toss() ? 0 : dice_.Any<double>(); }
 
   void Instantiate(Slot& slot) {
     const std::string guid = qel_.unit.description().Attribute("guid");
@@ -230,7 +236,7 @@ class HostileMaster {
     if (!dice_.OneIn(4)) {
       const bool hasTolerance = dice_.OneIn(4);
       const double tolerance = dice_.Any<double>();
-      slot.startTime = Toss() ? 0 : dice_.Any<double>();
+      slot.startTime = StartTime();
       const bool hasStopTime = dice_.OneIn(4);
       Call(slot, fmi_.SetupExperiment, hasTolerance, tolerance, slot.startTime, hasStopTime);
     }
@@ -315,19 +321,15 @@ class HostileMaster {
 
   void StartQelRun() {
     const auto [inputCount, outputCount, inputs, outputs] = QelPorts();
-    const double printInterval = dice_.OneOf(printIntervals);
-    // A continuation run takes its start from the results file, and so no file gets a time far from the others.
-    const double start = Toss() || printInterval > 0 || std::isnan(printInterval) ? 0 : dice_.Any<double>();
+    const double printInterval = writesResults_ ? dice_.OneOf(printIntervals) : -1;
+    const double start = StartTime();
     const std::array reals{Toss() ? 1e30 : dice_.Any<double>(), Toss() ? 1e-7 : dice_.Any<double>()};
     const std::array options{dice_.Any<int>(), dice_.Any<int>(), dice_.Any<int>(), dice_.Any<int>(), dice_.Any<int>()};
     const int runType = dice_.OneIn(8) ? dice_.Any<int>() : dice_.OneOf(runTypes);
     bool started = false;
     if (dice_.OneIn(6)) {
-      started = qel_.InitializeConditions(0, outputCount, outputs) == 1;
-      if (started) time_ = 0;
-      return;
-    }
-    if (dice_.OneIn(3)) {
+      started = qel_.InitializeConditions(start, outputCount, outputs) == 1;
+    } else if (dice_.OneIn(3)) {
       started = qel_.SetUpFixedStepSolver(start, inputCount, outputCount, options[0], options[1], dice_.Any<double>(),
                                           printInterval) == 0;
     } else {
@@ -394,6 +396,7 @@ class HostileMaster {
   const QelLibrary qel_;
   const Fmi& fmi_;
   Dice dice_;
+  const bool writesResults_ = qel_.Terminate != nullptr && Toss();
   std::array<Slot, 2> slots_;
   double time_ = 0;  // that an older library's system has reached
 };

@@ -58,7 +58,7 @@ int ModelGetIOVariableNames(std::span<const Port> ports, int* count, char*** nam
 void FreeList(int count, char*** list) {
   if (list == nullptr || *list == nullptr) return;
   for (char* text : HostArray(*list, count)) std::free(text);
-  std::free(*list);
+  std::free(static_cast<void*>(*list));
 }
 
 int ReportSizes(int* inputs, int* outputs, int* states, int* fourth) {
