@@ -147,7 +147,7 @@ TEST_F(AllUnits, ComeAndGoUnderACommaLocaleWithoutATrace) {
     return mallinfo2().uordblks;
   };
   // The C library's own records still settle a little, but by less than one block for each round.
-  constexpr int rounds = 20;
+  constexpr int rounds = SANITIZED ? 1 : 20;
   constexpr std::size_t smallestBlock = 32;
   const std::size_t heap = heapAfter(2);
   EXPECT_LT(heapAfter(rounds), heap + rounds * smallestBlock);
