@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <concepts>
+#include <utility>
 
 #include "runtime/core/global_system.hpp"
 #include "runtime/core/numbers.hpp"
+#include "runtime/linalg/solver_switches.hpp"
 
 namespace qel {
 
@@ -21,6 +23,14 @@ inline double LessSlack(double time) { return time < 0 ? time / printTimeSlack :
 // The print time after this one. It is later even where the interval is lost to rounding.
 inline double FollowingPrintTime(double time, double interval) {
   return std::fmax(time + interval, nextnum(time, HUGE_VAL));
+}
+
+// Reads the print interval, which a component may have changed; one that is not positive is fatal. Only a new interval
+// may bring the next print time forward. The same one would bring it to a record already written.
+inline void TakeUpPrintInterval(IntegrationSettings& settings, double time, double& interval, double& nextPrintTime) {
+  double aligned = nextPrintTime;
+  const double present = settings.CheckCommunicationInterval(time, aligned, MachEps());
+  if (std::exchange(interval, present) != present) nextPrintTime = aligned;
 }
 
 // The old branches hold up to the left time; the solver restarts at the right one.

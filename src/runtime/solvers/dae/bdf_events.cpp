@@ -88,7 +88,7 @@ void BdfEvents::HandleStepEndEvents(double limit, double& printTime) {
   GlobalSystem& system = state.system;
   const auto catchUp = [&](double sampleTime) {
     const double interval = system.context.settings.GetCommunicationInterval();
-    while (interval > 0 && printTime < sampleTime * printTimeSlack) {
+    while (interval > 0 && printTime < LessSlack(sampleTime)) {
       Interpolate(printTime);
       OutputAtTimeFunction(system, printTime, state.y, state.yp);
       printTime = FollowingPrintTime(printTime, interval);

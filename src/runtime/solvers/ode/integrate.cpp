@@ -115,20 +115,13 @@ class Driver {
     if (reason == Restart::discontinuity) ++system_.statistics.discontinuities;
     Evaluate(CallFlag::free);
     if (reason == Restart::runStart) PublishDerivatives();
-    TakeUpPrintInterval();
+    TakeUpPrintInterval(settings_, call_.t, call_.interval, call_.target);
     if (!system_.runFlags.isstabrun()) RecordRestart(reason == Restart::runStart);
 
     // The solver would step backwards to a print time that is not ahead.
     while (call_.target <= call_.t) call_.target = FollowingPrintTime(call_.target, call_.interval);
     std::ranges::fill(workspace_.solver.holds, 1);
     std::ranges::fill(workspace_.solver.derivatives, 0.0);
-  }
-
-  // Only a new interval may bring the next print time forward. The same one would bring it to a record already written.
-  void TakeUpPrintInterval() {
-    double aligned = call_.target;
-    const double interval = settings_.CheckCommunicationInterval(call_.t, aligned, MachEps());
-    if (std::exchange(call_.interval, interval) != interval) call_.target = aligned;
   }
 
   void RecordRestart(bool outputWanted) {

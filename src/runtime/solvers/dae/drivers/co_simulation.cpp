@@ -1,6 +1,7 @@
 #include "runtime/solvers/dae/drivers/co_simulation.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -40,20 +41,32 @@ bool GiveUp(GlobalSystem& system) {
 }
 
 bool IntegrateInterval(GlobalSystem& system, CoSimulation& run, const DaeProblem& problem, double t, double tout) {
+  // Print times are sums. One that is meant for the interval's end must not slip into the next, or come just before it.
+  const auto alignPrintTime = [&run, tout, length = tout - t] {
+    const double negligible = DAEWorkspace::negligibleShare * std::min(run.interval, length);
+    if (std::abs(run.nextPrintTime - tout) < negligible) run.nextPrintTime = tout;
+  };
   while (tout > t && !system.stopRequested) {
     ServeSnapshotRequest(system, t, run.nextPrintTime);
     run.nextPrintTime = std::clamp(run.nextPrintTime, t, run.finalTime);
-    switch (run.Advance(problem, t, tout)) {
+    alignPrintTime();
+    const DaeStatus status = run.Advance(problem, t, tout);
+    alignPrintTime();  // the solver may have moved it on
+    const bool recordIsDue = t >= std::min(run.nextPrintTime, run.finalTime);
+    switch (status) {
       case DaeStatus::discontinuity:
         run.RecordDiscontinuity(problem);
         run.restartOwed = tout <= t;
-        if (run.restartOwed) return true;
-        run.RestartAfterDiscontinuity(problem, t);
-        if (system.context.runMode.GetRunModeStopFlag()) return true;
+        if (!run.restartOwed) {
+          run.RestartAfterDiscontinuity(problem, t);
+          if (system.context.runMode.GetRunModeStopFlag()) return true;
+        } else if (recordIsDue) {
+          run.OutputAtPrintTime(problem, t);
+        }
         break;
       case DaeStatus::targetReached:
       case DaeStatus::stopTimeReached:
-        if (t >= std::min(run.nextPrintTime, run.finalTime)) {
+        if (recordIsDue) {
           run.OutputAtPrintTime(problem, t);
         } else if (problem.printAtDiscontinuities) {
           run.Output(problem, t);
@@ -64,6 +77,8 @@ bool IntegrateInterval(GlobalSystem& system, CoSimulation& run, const DaeProblem
       default:
         return system.stopRequested || GiveUp(system);
     }
+    // Records, linearisations and the search for an event have left the model's variables at other times.
+    if (tout <= t) run.Evaluate(problem, t);
   }
   return true;
 }
@@ -97,7 +112,8 @@ bool DIntegrateStep(GlobalSystem& system, const DaeProblem& problem, double t, d
     return GiveUp(system);
   }
   run->RefreshInterval(t);
-  if (std::exchange(run->restartOwed, false) || start == IntervalStart::consistent) {
+  if (std::exchange(run->restartOwed, false) || start == IntervalStart::consistent ||
+      system.discontinuity.GetParamChangeDiscon()) {
     WarnIfUnsuccessful(run->MakeConsistent(problem, t), "consistent starting values");
   }
   return !system.runFlags.isdynrun() || IntegrateInterval(system, *run, problem, t, std::min(tout, run->finalTime));

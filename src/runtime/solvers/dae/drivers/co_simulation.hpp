@@ -1,7 +1,7 @@
 // Integration of an implicit system from one communication point to the next.
 //
 // The solver stops exactly at the end of an interval, and goes on from there with its order and step unless the caller
-// asks for a consistent start, as it must after changing an input by a jump.
+// asks for a consistent start, as it must after changing an input by a jump. A changed parameter brings one about.
 #pragma once
 
 #include "runtime/solvers/dae/drivers/dae_workspace.hpp"

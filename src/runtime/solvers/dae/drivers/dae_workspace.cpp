@@ -4,7 +4,6 @@
 
 #include "runtime/core/messages.hpp"
 #include "runtime/core/results_file.hpp"
-#include "runtime/linalg/solver_switches.hpp"
 #include "runtime/solvers/analysis/implicit_linearisation.hpp"
 #include "runtime/solvers/analysis/la_specification.hpp"
 #include "runtime/solvers/dae/daskr/daskr.hpp"
@@ -32,6 +31,7 @@ DAEWorkspace::DAEWorkspace(GlobalSystem& system, std::size_t unknowns)
       relativeTolerances(unknowns),
       system_(system),
       matrix_(GetSparseMatrixPtr(static_cast<int>(unknowns), static_cast<int>(unknowns), UseSparseMatrices(system))),
+      residuals_(unknowns),
       leftY_(unknowns),
       leftYp_(unknowns) {}
 
@@ -74,6 +74,8 @@ StartResult DAEWorkspace::MakeConsistent(const DaeProblem& problem, double t) {
 
 StartResult DAEWorkspace::FindStartingValues(const DaeProblem& problem, double t, bool first) {
   needsFreshStart_ = true;
+  // This start takes the change in. Until then the model reports it at the beginning of every step.
+  system_.discontinuity.ClearParamChangeDiscon();
   RunStatistics& statistics = system_.statistics;
   system_.discontinuity.messages.SuspendDisconMessages();
   const StartResult result = myaini(system_, *matrix_, problem.stateCount, t, problem.y, problem.yp, rwork_, iwork_,
@@ -124,6 +126,11 @@ DaeStatus DAEWorkspace::CallSolver(const DaeProblem& problem, double& t, double&
   return status;
 }
 
+void DAEWorkspace::Evaluate(const DaeProblem& problem, double t) {
+  CallFlag flag = CallFlag::locked;
+  system_.implicitEquations->Residual(system_, t, problem.y, problem.yp, residuals_, flag);
+}
+
 void DAEWorkspace::Output(const DaeProblem& problem, double t) const {
   OutputAtTimeFunction(system_, t, problem.y, problem.yp);
 }
@@ -144,15 +151,14 @@ void DAEWorkspace::RecordDiscontinuity(const DaeProblem& problem) {
 }
 
 void DAEWorkspace::RestartAfterDiscontinuity(const DaeProblem& problem, double t) {
-  constexpr double negligibleFraction = 1e-6;
   MakeConsistent(problem, t);
   RefreshInterval(t);
-  if (nextPrintTime - t < interval * negligibleFraction) OutputAtPrintTime(problem, t);
+  if (nextPrintTime - t < interval * negligibleShare) OutputAtPrintTime(problem, t);
   if (problem.printAtDiscontinuities || t == startTime_) Output(problem, t);
 }
 
 void DAEWorkspace::RefreshInterval(double t) {
-  interval = system_.context.settings.CheckCommunicationInterval(t, nextPrintTime, MachEps());
+  TakeUpPrintInterval(system_.context.settings, t, interval, nextPrintTime);
 }
 
 }  // namespace qel

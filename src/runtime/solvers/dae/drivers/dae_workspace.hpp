@@ -27,6 +27,9 @@ struct DaeProblem {
 
 class DAEWorkspace {
  public:
+  // Of an interval: a print time that near to another time is taken to be at it.
+  static constexpr double negligibleShare = 1e-6;
+
   DAEWorkspace(GlobalSystem& system, std::size_t unknowns);
 
   // For a run from t, whose first integration ends at tout. Takes DASKR if the run flags ask for the iterative method,
@@ -44,6 +47,8 @@ class DAEWorkspace {
   // do: a solver that serves a component's samples writes the records among them itself, and moves its target on.
   DaeStatus Advance(const DaeProblem& problem, double& t, double stopTime);
 
+  // Brings the model's variables to y and y'.
+  void Evaluate(const DaeProblem& problem, double t);
   void Output(const DaeProblem& problem, double t) const;
   // A record, after which the next is due an interval later.
   void OutputAtPrintTime(const DaeProblem& problem, double t);
@@ -67,6 +72,7 @@ class DAEWorkspace {
   GlobalSystem& system_;
   std::unique_ptr<SparseMatrix> matrix_;
   std::array<int, 20> info_{};
+  std::vector<double> residuals_;
   std::vector<double> rwork_;
   std::vector<int> iwork_;
   IluParameters ilu_;

@@ -29,7 +29,7 @@ class Driven : public ImplicitProblem {
 
   void Init(double finalTime, double printInterval) {
     context.settings.SetFinalTime(finalTime);
-    DIntegrateInit(system, problem, 0, finalTime, printInterval);
+    DIntegrateInit(system, problem, t, finalTime, printInterval);
   }
 
   bool StepTo(double end, IntervalStart start = IntervalStart::continued) {
@@ -240,6 +240,109 @@ TEST(DaeCoSimulation, ServesAMastersSnapshotAndStopsAtItsDiscontinuity) {
   EXPECT_FALSE(run.context.switches.IsSnapshotRequested());
   EXPECT_EQ(run.system.statistics.discontinuities, 1);
   EXPECT_NEAR(run.y[1], 0.8 * 9.81 * ballLandings[0], 1e-4);
+}
+
+// Where the co-simulation driver meets its host.
+
+// Whether the model is told where the interval ends, and what it then reports there.
+enum class End { unreported, kink, smooth };
+
+class EveryIntervalEnd : public testing::TestWithParam<std::tuple<End, IntervalStart, bool>> {
+ protected:
+  const End kind = std::get<0>(GetParam());
+  const IntervalStart start = std::get<1>(GetParam());
+  const bool iterative = std::get<2>(GetParam());
+
+  bool StepTo(Driven& run, double end) const {
+    run.system.targetTime = kind == End::unreported ? 1e30 : end;
+    run.system.discontinuity.SetStepEndIsDiscon(kind == End::kink);
+    return run.StepTo(end, start);
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(DaeCoSimulation, EveryIntervalEnd,
+                         testing::Combine(testing::Values(End::unreported, End::kink, End::smooth),
+                                          testing::Values(IntervalStart::continued, IntervalStart::consistent),
+                                          testing::Bool()));
+
+TEST_P(EveryIntervalEnd, LeavesTheModelsVariablesAtThatTime) {
+  for (const bool minimal : {false, true}) {
+    for (const bool restartOutput : {false, true}) {
+      Driven run(Lag(), iterative);
+      run.problem.minimalDisconHandling = minimal;
+      run.problem.printAtDiscontinuities = restartOutput;
+      run.Init(2, 0.4999);
+      GetLASpecification(run.system) = {.stateCount = 2, .implicitCount = 1, .times = {0.6999}, .scheduled = true};
+      NextLATime(run.system, 0);
+      for (const double end : {0.5, 0.7, 1.5}) {
+        ASSERT_TRUE(StepTo(run, end)) << run.printed.errors;
+        EXPECT_NEAR(run.y[0], std::exp(-end), 2e-6) << end;
+        EXPECT_THAT(run.system.variables, testing::ElementsAreArray(run.y)) << end;
+      }
+    }
+  }
+}
+
+TEST_P(EveryIntervalEnd, LetsAChangedParameterActAtOnce) {
+  double parameter = 0;
+  Driven run(Lag([&](const ImplicitPoint& p) {
+               p.system.stopRequested = p.system.statistics.discontinuities > 100;
+               return parameter;
+             }),
+             iterative);
+  run.Init(2, 1);
+  ASSERT_TRUE(StepTo(run, 0.5));
+  parameter = 1;
+  run.system.discontinuity.SetParamChangeDiscon();
+  ASSERT_TRUE(StepTo(run, 1)) << run.printed.errors;
+  EXPECT_NEAR(run.y[0], 1 + (std::exp(-0.5) - 1) * std::exp(-0.5), 2e-6);
+}
+
+TEST_P(EveryIntervalEnd, HasItsRecordInThatIntervalAndNeverAgain) {
+  for (const double first : {0, 3, -1}) {
+    for (const int recordsPerInterval : {1, 10}) {
+      Driven run(Lag(), iterative);
+      run.t = first;
+      run.Init(first + 0.1 * 8, 0.1 / recordsPerInterval);
+      const auto atStart = std::ssize(run.RecordedTimes());
+      for (int i = 1; i <= 8; ++i) {
+        ASSERT_TRUE(StepTo(run, first + 0.1 * i)) << run.printed.errors;
+        ASSERT_EQ(std::ssize(run.RecordedTimes()) - atStart, i * recordsPerInterval) << "from " << first;
+      }
+    }
+  }
+}
+
+TEST_P(EveryIntervalEnd, HasOneRecordAtTheFinalTimeOfALongRun) {
+  for (const int records : {1000, 3000}) {
+    Driven run(Lag(), iterative);
+    run.Init(1, 1.0 / records);
+    ASSERT_TRUE(StepTo(run, 1));
+    EXPECT_EQ(run.TimesAfterStart().size(), records);
+  }
+}
+
+TEST_P(EveryIntervalEnd, DoesNotHideChatterInAShortInterval) {
+  int sign = 0;
+  Driven run(Lag([&](const ImplicitPoint& p) {
+               p.system.stopRequested = p.system.statistics.discontinuities > 100;
+               return p.y[0] - 1e-6 * p.events.LockDiscreteValue(p.y[0] > 0 ? 1 : -1, sign);
+             }),
+             iterative);
+  run.y[0] = 0;
+  run.Init(1, 1);
+  EXPECT_THAT(run.FatalMessageOf([&] { StepTo(run, 1e-6); }), HasSubstr("20 consecutive restarts"));
+}
+
+TEST_P(EveryIntervalEnd, TakesAKinkInEachOfManyShortIntervalsForNoChatter) {
+  int stair = 0;
+  Driven run(Lag([&](const ImplicitPoint& p) {
+               return p.y[0] + 1e-9 * p.events.LockDiscreteValue(static_cast<int>(p.t * 1e6 + 0.5), stair);
+             }),
+             iterative);
+  run.Init(1, 1);
+  for (int i = 1; i <= 50; ++i) ASSERT_TRUE(StepTo(run, i * 1e-6));
+  EXPECT_EQ(stair, 50);
 }
 
 TEST(DaeWholeRun, PutsItsLastRecordAtTheEnd) {
