@@ -74,6 +74,18 @@ TEST(Intervals, ChatterIsFatalEvenWhereEveryStepPassesTheEnd) {
   EXPECT_THAT(problem.FatalMessageOf([&] { problem.Run(1e-6); }), HasSubstr("20 consecutive restarts"));
 }
 
+// A heavily damped body that is pushed on by next to nothing, far from the origin. Its speed never turns negative.
+TEST(Intervals, AStiffCreepBelowRoundingIsNoChatter) {
+  Problem problem({0, 270}, [](const Point& p) {
+    p.events.ReportDisconChange(p.y[0] < 0);
+    if (p.events.IsFree()) p.y[0] = std::max(p.y[0], 0.0);
+    p.dy[0] = 1e-12 - 1e4 * p.y[0];
+    p.dy[1] = p.y[0];
+  });
+  ASSERT_TRUE(problem.Run(0.05));
+  EXPECT_NEAR(problem.system.states[0], 0, 1e-12);
+}
+
 TEST(Intervals, AKinkInEachOfManyShortOnesIsNoChatter) {
   int stair = 0;
   Problem problem({0}, [&](const Point& p) {
@@ -82,6 +94,14 @@ TEST(Intervals, AKinkInEachOfManyShortOnesIsNoChatter) {
   problem.Start();
   for (int i = 1; i <= 50; ++i) ASSERT_TRUE(problem.StepTo(i * 1e-6));
   EXPECT_EQ(stair, 50);
+}
+
+TEST(Intervals, RestartFromALargeStateUnderAnAbsoluteErrorTest) {
+  Problem problem({1e5}, Decay);
+  problem.system.options.errorTestType = ErrorTestType::absolute;
+  problem.Start();
+  for (const double end : {0.1, 0.2}) ASSERT_TRUE(problem.StepTo(end)) << problem.printed.errors;
+  EXPECT_NEAR(problem.system.states[0], 1e5 * std::exp(-0.2), 2e-6);
 }
 
 TEST(Records, AreWrittenOnBothSidesOfADiscontinuityIfAskedFor) {

@@ -146,7 +146,7 @@ class Solver {
     CallFlag flag = CallFlag::locked;
     system_.equations->ModelCalc(system_, history_[1], call_.y, call_.t, flag);
     std::ranges::copy(call_.y, history_[0].begin());
-    SetWeights();
+    SetWeights(true);
 
     const double given = system_.context.settings.GetInitialTimeStep();
     const double step = given != 0 ? given : FirstStep();
@@ -174,15 +174,20 @@ class Solver {
     return qel_d_sign(std::min({step, distance(), call_.maxStep}), call_.target - call_.t);
   }
 
-  void SetWeights() {
-    ewset(call_.relativeTolerances, call_.absoluteTolerances, history_[0], work_.weights,
-          work_.stepsSinceStart < tightSteps, history_.time);
+  void SetWeights(bool tight) {
+    ewset(call_.relativeTolerances, call_.absoluteTolerances, history_[0], work_.weights, tight, history_.time);
+  }
+
+  // False if they ask for more than rounding leaves of y.
+  bool SetAttainableWeights(bool tight) {
+    SetWeights(tight);
+    return !(MachEps() * vmnorm(history_[0], work_.weights) > 0.01);
   }
 
   // One step and all that follows from it. False when the call is over.
   bool Advance() {
-    SetWeights();
-    if (MachEps() * vmnorm(history_[0], work_.weights) > 0.01) {
+    // Under an absolute error test the tighter tolerance is out of reach for a large state; the caller's may not be.
+    if (!SetAttainableWeights(work_.stepsSinceStart < tightSteps) && !SetAttainableWeights(false)) {
       RefuseAccuracy();
       return false;
     }

@@ -42,7 +42,7 @@ class Stepper {
     for (;;) {
       Predict();
       Verdict verdict;
-      if (const Convergence outcome = Correct(work_, call_, 100 * rounding_); outcome != Convergence::converged) {
+      if (const Convergence outcome = Correct(work_, call_, NegligibleChange()); outcome != Convergence::converged) {
         verdict = outcome == Convergence::notFinite ? AfterPanic() : AfterDivergence(ratioAfterDivergence);
       } else if (const double error = Measure(work_.corrections) / work_.coefficients().errorDivisor; error > 1) {
         verdict = AfterErrorTestFailure(error);
@@ -71,6 +71,10 @@ class Stepper {
     history_.Retract();
     state_.maxRatio = maxRatioAfterFailure;
   }
+
+  // A stiff state that is tiny beside the others can diverge below their rounding and so get the wrong sign, for which
+  // a friction restarts the solver on the very same step. When restarts repeat, the iteration must show its rate.
+  double NegligibleChange() const { return work_.consecutiveRestarts < 2 ? 100 * rounding_ : 0; }
 
   CallFlag EvaluateAtStepEnd() {
     CountControlledStep(system_, MaxWeightedComponent(work_.corrections, work_.weights));
