@@ -26,6 +26,14 @@ std::string ScratchDirectory::Write(std::string_view name, std::string_view byte
   return file;
 }
 
+WorkingDirectory::WorkingDirectory() : previous_(std::filesystem::current_path()) {
+  std::filesystem::current_path(path());
+}
+
+WorkingDirectory::~WorkingDirectory() { std::filesystem::current_path(previous_); }
+
+int OpenDescriptors() { return std::ranges::distance(std::filesystem::directory_iterator("/proc/self/fd")); }
+
 std::string ReadFile(const std::string& path) {
   const std::ifstream file(path, std::ios::binary);
   if (!file) throw std::runtime_error("cannot open " + path);

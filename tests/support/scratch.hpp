@@ -25,6 +25,19 @@ class ScratchDirectory {
   std::string path_;
 };
 
+// A scratch directory that is the process's working directory for its own lifetime.
+class WorkingDirectory : public ScratchDirectory {
+ public:
+  WorkingDirectory();
+  ~WorkingDirectory();
+
+ private:
+  std::string previous_;
+};
+
+// How many file descriptors the process has open.
+int OpenDescriptors();
+
 // The file's bytes; throws if it cannot be opened.
 std::string ReadFile(const std::string& path);
 

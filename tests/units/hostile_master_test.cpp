@@ -60,13 +60,7 @@ void ForEachSeed(const std::function<void(unsigned)>& test) {
 }
 
 class InScratchDirectory : public testing::Test {
- protected:
-  InScratchDirectory() { std::filesystem::current_path(directory_.path()); }
-  ~InScratchDirectory() override { std::filesystem::current_path(previous_); }
-
- private:
-  const std::filesystem::path previous_ = std::filesystem::current_path();
-  const ScratchDirectory directory_;
+  const WorkingDirectory directory_;
 };
 
 class HostileFmi : public InScratchDirectory, public testing::WithParamInterface<std::string> {
@@ -107,8 +101,6 @@ TEST_P(HostileQel, EveryCallReturnsAndAFreshInstanceRunsTrue) {
 
 INSTANTIATE_TEST_SUITE_P(, HostileFmi, testing::ValuesIn(allUnits), [](const auto& row) { return row.param; });
 INSTANTIATE_TEST_SUITE_P(, HostileQel, testing::ValuesIn(olderUnits), [](const auto& row) { return row.param; });
-
-std::ptrdiff_t OpenDescriptors() { return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}); }
 
 using AllUnits = InScratchDirectory;
 

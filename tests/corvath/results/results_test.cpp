@@ -37,10 +37,8 @@ Times WholeSeconds(int first, int last) {
 
 class Results : public testing::Test {
  protected:
-  Results() { fs::current_path(scratch.path()); }
   ~Results() override {
     if (instance) fmiFreeModelInstance(*instance);
-    fs::current_path(home);
   }
 
   void Instantiate(fmi2Type type, const std::string& name = "plant") {
@@ -110,8 +108,7 @@ class Results : public testing::Test {
 
   static inline bool memoryLeft = true;
   const fmi2CallbackFunctions functions = {Log, Allocate, std::free, nullptr, this};
-  const fs::path home = fs::current_path();
-  test::ScratchDirectory scratch;
+  test::WorkingDirectory scratch;
   ScriptedModel scripted;
   const Model* model = &two_masses::TheModel();
   ModelInstance* instance = nullptr;

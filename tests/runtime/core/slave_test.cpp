@@ -21,12 +21,10 @@ using testing::HasSubstr;
 
 class SlaveTest : public RuntimeTest {
  protected:
-  SlaveTest() { std::filesystem::current_path(scratch.path()); }
   ~SlaveTest() override {
     QelcallAtEnd(system, 0);
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "a child or a zombie is left";
     EXPECT_FALSE(IsFile(slaveDescriptorFile));
-    std::filesystem::current_path(home);
   }
 
   SlavePipes Start(SlaveConduct conduct, std::string_view path = GAIN_SLAVE) {
@@ -42,8 +40,7 @@ class SlaveTest : public RuntimeTest {
     return system.discontinuity.GetDisconStatus();
   }
 
-  const std::filesystem::path home = std::filesystem::current_path();
-  test::ScratchDirectory scratch;
+  test::WorkingDirectory scratch;
   ComponentName owner{"COSIM", 4};
   std::array<double, 1> reals = {2.5};
   std::array<int, 1> ints{};

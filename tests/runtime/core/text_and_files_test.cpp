@@ -104,15 +104,15 @@ TEST_F(RunFilesTest, RefusesAnUnknownVariableAndAPathThatWouldBeCut) {
 
 TEST_F(RunFilesTest, NamesFilesInTwoDirectories) {
   SetRunBaseName(files, "C:\\models\\Plant_.exe", "3");
-  SetWorkingDirectory(files, "/work\\");
+  SetWorkingDirectory(files, "/runs\\");
   SetResultsDirectory(files, "out/");
   BuildRunFileNames(files);
-  EXPECT_EQ(GetStateFileName(files), "/work/Plant_.state");
-  EXPECT_EQ(GetParamFileName(files), "/work/Plant_.data.3");
+  EXPECT_EQ(GetStateFileName(files), "/runs/Plant_.state");
+  EXPECT_EQ(GetParamFileName(files), "/runs/Plant_.data.3");
   EXPECT_EQ(GetJacFileName(files), "out/Plant_.jac");
   EXPECT_EQ(GetErrFileName(files), "out/Plant_.err.3");
   EXPECT_EQ(GetResultsFileName(files), "out/Plant_.results.3");
-  EXPECT_EQ(MakeDataPath(files, "map.data"), "/work/map.data");
+  EXPECT_EQ(MakeDataPath(files, "map.data"), "/runs/map.data");
   EXPECT_EQ(MakeDataPath(files, "/map.data"), "/map.data");
 
   SetResultsFilePath(files, "a\\b");

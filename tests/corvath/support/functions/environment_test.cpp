@@ -25,13 +25,11 @@ std::string LineAt(const std::string& path, int lineNumber) {
   return atEndOfFile ? std::string("<end>") + line : line;
 }
 
-auto OpenDescriptors() { return std::ranges::distance(std::filesystem::directory_iterator("/proc/self/fd")); }
-
 class Surroundings : public InEvaluation {
  protected:
-  ~Surroundings() override { EXPECT_EQ(OpenDescriptors(), descriptors); }
+  ~Surroundings() override { EXPECT_EQ(test::OpenDescriptors(), descriptors); }
 
-  const long descriptors = OpenDescriptors();
+  const int descriptors = test::OpenDescriptors();
   test::ScratchDirectory scratch;
 };
 
