@@ -21,7 +21,7 @@ constexpr Instance speedJunction{JUN3M, 1, "control01_2"};
 constexpr Instance speedLoop{PID001, 2, "pid_3"};
 
 // For a position in cm, a speed in rev/min and a torque in Nm.
-constexpr ParameterValue tuning[] = {
+inline constexpr ParameterValue tuning[] = {
     {positionLoop, "proportional_gain", "120000"},
     {positionLoop, "integral_gain", "300"},
     {positionLoop, "minimum", "-9000"},

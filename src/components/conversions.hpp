@@ -4,10 +4,10 @@
 
 namespace qel {
 
-constexpr double radPerSecondPerRpm = 0.10471975511966;
-constexpr double rpmPerRadPerSecond = 9.549296585513721;
-constexpr double perRadPerSecondFromPerRpm = 9.54929658551372;  // for a viscous coefficient
-constexpr double radPerDegree = 0.0174532925199433;
-constexpr double radPerRevolution = 6.28318530717959;
+inline constexpr double radPerSecondPerRpm = 0.10471975511966;
+inline constexpr double rpmPerRadPerSecond = 9.549296585513721;
+inline constexpr double perRadPerSecondFromPerRpm = 9.54929658551372;  // for a viscous coefficient
+inline constexpr double radPerDegree = 0.0174532925199433;
+inline constexpr double radPerRevolution = 6.28318530717959;
 
 }  // namespace qel

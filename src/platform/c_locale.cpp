@@ -5,12 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/ascii.hpp"
+
 namespace platform {
 namespace {
 
 // A terminated copy of the text up to the end of its first word, which is as far as any number reaches.
 std::string FirstWord(std::string_view text) {
-  constexpr std::string_view whiteSpace = " \t\n\v\f\r";
   return std::string(text.substr(0, text.find_first_of(whiteSpace, text.find_first_not_of(whiteSpace))));
 }
 

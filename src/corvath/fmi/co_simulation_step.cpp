@@ -1,3 +1,4 @@
+// The step of Co-Simulation.
 #include <algorithm>
 #include <cmath>
 #include <limits>

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "fmu/common/logger_bridge.hpp"
+#include "platform/ascii.hpp"
 #include "runtime/core/paths.hpp"
 #include "runtime/model/model_definition.hpp"
 
@@ -14,8 +15,7 @@ namespace {
 
 // As in "/C:/models".
 bool HasSlashBeforeDrive(std::string_view path) {
-  const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-  return path.size() > 2 && path[0] == '/' && isLetter(path[1]) && path[2] == ':';
+  return path.size() > 2 && path[0] == '/' && platform::IsLetter(path[1]) && path[2] == ':';
 }
 
 // The text after the scheme is taken as it is, without percent-decoding.

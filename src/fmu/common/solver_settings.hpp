@@ -45,6 +45,6 @@ struct SolverSettings {
 };
 
 // As a print interval: one second, and no results file.
-constexpr double noResultsFile = -1;
+inline constexpr double noResultsFile = -1;
 
 }  // namespace qel

@@ -32,7 +32,7 @@ class ChangeDetector {
 };
 
 // A variable holds this while the linearisation waits for the model to assign it.
-constexpr double unsetVariable = -1e30;
+inline constexpr double unsetVariable = -1e30;
 
 struct Perturbation {
   std::optional<int> variable;

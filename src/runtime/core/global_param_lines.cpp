@@ -1,3 +1,4 @@
+// Reading and writing a global-parameter file as lines of words.
 #include <algorithm>
 #include <array>
 

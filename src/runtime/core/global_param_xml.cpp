@@ -1,3 +1,4 @@
+// Reading and writing a global-parameter file as XML.
 #include <expat.h>
 
 #include <algorithm>

@@ -28,10 +28,10 @@
 namespace qel {
 
 // The system's time before a run has started.
-constexpr double timeBeforeStart = -1e30;
+inline constexpr double timeBeforeStart = -1e30;
 
 // odeWork holds this many vectors of states: the longest history, that of the Adams method of order 12.
-constexpr int odeWorkVectors = 13;
+inline constexpr int odeWorkVectors = 13;
 
 struct SystemSizes {
   int explicitStates = 0;

@@ -36,7 +36,7 @@ struct TolerancePair {
 TolerancePair ToleranceFor(ErrorTestType type, double tolerance);
 
 // The value of restartMessage that silences the discontinuity messages and the progress line.
-constexpr int quietRestarts = 2;
+inline constexpr int quietRestarts = 2;
 
 struct SimOptions {
   double startTime = 0;

@@ -24,7 +24,7 @@ bool EnableState(GlobalSystem& system, const double* state, bool enabled);
 bool IsStateEnabled(const GlobalSystem& system, int state);
 
 // Few runs ever disable a state, so the slot of the flags is usually empty.
-constexpr int stateStatusSlot = QelGetPropertyIndex("QEL_STATE_STATUS");
+inline constexpr int stateStatusSlot = QelGetPropertyIndex("QEL_STATE_STATUS");
 void MaskByEnableFlags(const GlobalSystem& system, std::span<double> derivatives);
 
 inline void MaskDisabledStateDerivatives(const GlobalSystem& system, std::span<double> derivatives) {

@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
+#include "platform/ascii.hpp"
 #include "platform/c_locale.hpp"
 
 namespace qel {
 namespace {
 
-constexpr std::string_view whiteSpace = " \t\n\v\f\r";
+using platform::ToLowerCase;
+using platform::whiteSpace;
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameLetter(char a, char b) { return Lower(a) == Lower(b); }
+bool SameLetter(char a, char b) { return ToLowerCase(a) == ToLowerCase(b); }
 
 std::string_view TrimFront(std::string_view text, std::string_view characters) {
   return text.substr(std::min(text.find_first_not_of(characters), text.size()));
@@ -89,7 +89,7 @@ std::size_t ReplaceChar(std::string& text, char from, char to) {
   return count;
 }
 
-void ToLowerInPlace(std::string& text) { std::ranges::transform(text, text.begin(), Lower); }
+void ToLowerInPlace(std::string& text) { std::ranges::transform(text, text.begin(), ToLowerCase); }
 
 std::string CopyLower(std::string_view text) {
   std::string copy(text);

@@ -1,3 +1,4 @@
+// Reading arrays and scalars from matrix files.
 #include <mutex>
 #include <optional>
 #include <unordered_set>

@@ -1,3 +1,4 @@
+// Writing arrays to matrix files.
 #include <sys/stat.h>
 
 #include <cstdio>

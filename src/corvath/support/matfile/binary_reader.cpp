@@ -1,3 +1,4 @@
+// Reading a matrix in the binary form.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>

@@ -1,3 +1,4 @@
+// Writing a matrix in the binary form.
 #include <vector>
 
 #include "corvath/support/matfile/elements.hpp"

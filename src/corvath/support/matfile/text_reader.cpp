@@ -1,3 +1,4 @@
+// Reading a matrix in the text form.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/ascii.hpp"
+
 namespace corvath {
 namespace characters {
 
@@ -18,7 +20,7 @@ inline constexpr auto asciiClasses = [] {
   for (char c = 'A'; c <= 'Z'; ++c) classes[c] = upper;
   for (char c = 'a'; c <= 'z'; ++c) classes[c] = lower;
   for (char c = '0'; c <= '9'; ++c) classes[c] = digit;
-  for (char c : {' ', '\t', '\n', '\v', '\f', '\r'}) classes[c] = space;
+  for (char c : platform::whiteSpace) classes[c] = space;
   return classes;
 }();
 

@@ -19,7 +19,7 @@ namespace qel {
 enum class Interpolation { constant = 1, linear = 2, cubic = 3 };
 
 // Accepts a table of any number of axes.
-constexpr int anyDimension = -1;
+inline constexpr int anyDimension = -1;
 
 // `dimension` is the number of axes that the caller expects, and becomes the table's. `names` are those of the inputs,
 // in the order in which they will be passed; a table that names its axes takes them by name. `units` are the value's

@@ -14,7 +14,7 @@
 namespace qel {
 
 // Stands in for an infinite result.
-constexpr double hugeSubstitute = 1e30;
+inline constexpr double hugeSubstitute = 1e30;
 
 enum class QuietLevel {
   strict = 0,    // an expression whose constants cannot be folded is refused

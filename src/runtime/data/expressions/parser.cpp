@@ -297,7 +297,7 @@ bool CheckVariableName(std::string& name, bool quiet) {
     MessageFprintf(stderr, "\n\nToken contains only blanks.\n\n");
     return false;
   }
-  if (!IsLetter(name.front())) {
+  if (!platform::IsLetter(name.front())) {
     MessageFprintf(stderr, "\n\nToken %s does not start with a letter\n\n", name.c_str());
     return false;
   }

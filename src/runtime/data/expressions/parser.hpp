@@ -13,7 +13,7 @@
 namespace qel {
 
 // Trees are walked recursively; this bound on the nesting of brackets and on a tree's depth protects the host's stack.
-constexpr int maxExpressionDepth = 2000;
+inline constexpr int maxExpressionDepth = 2000;
 
 // `quiet` silences the messages that point at a place in the text, but no others.
 

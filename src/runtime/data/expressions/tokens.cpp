@@ -50,7 +50,7 @@ bool StartsWithWord(std::string_view text, std::string_view word) {
 }
 
 std::size_t SkipDigits(std::string_view text, std::size_t position) {
-  while (IsDigit(At(text, position))) ++position;
+  while (platform::IsDigit(At(text, position))) ++position;
   return position;
 }
 

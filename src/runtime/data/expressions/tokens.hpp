@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ascii.hpp"
 #include "platform/c_locale.hpp"
 #include "runtime/data/expressions/tree.hpp"
 
@@ -30,9 +31,7 @@ struct Token {
   ExprTreeNode node;  // the operator, function or operand, without operands of its own
 };
 
-inline bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-inline bool IsNameCharacter(char c) { return IsLetter(c) || IsDigit(c) || c == '_'; }
+inline bool IsNameCharacter(char c) { return platform::IsLetter(c) || platform::IsDigit(c) || c == '_'; }
 
 // The position of the first name that the text starts with as a whole word, in any letter case.
 std::optional<std::size_t> MatchName(std::string_view text, std::span<const std::string> names);

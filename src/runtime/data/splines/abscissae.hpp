@@ -15,7 +15,7 @@ namespace qel {
 
 using Abscissae = std::span<const double>;
 
-constexpr int unsetInterval = -2;
+inline constexpr int unsetInterval = -2;
 
 inline int LastIndex(Abscissae points) { return static_cast<int>(points.size()) - 1; }
 

@@ -6,12 +6,12 @@
 namespace qel {
 namespace {
 
-double Sign(Motion motion) { return static_cast<double>(motion); }
+double Sign(FrictionMotion motion) { return static_cast<double>(motion); }
 
-Motion WantedMotion(const FrictionMass& body, double force, double velocity) {
-  if (velocity > 0 || (velocity == 0 && force > body.breakawayForce)) return Motion::forward;
-  if (velocity < 0 || (velocity == 0 && -force > body.breakawayForce)) return Motion::backward;
-  return Motion::stuck;
+FrictionMotion WantedMotion(const FrictionMass& body, double force, double velocity) {
+  if (velocity > 0 || (velocity == 0 && force > body.breakawayForce)) return FrictionMotion::forward;
+  if (velocity < 0 || (velocity == 0 && -force > body.breakawayForce)) return FrictionMotion::backward;
+  return FrictionMotion::stuck;
 }
 
 // `speed` is the velocity along the direction of motion.
@@ -33,11 +33,11 @@ double FrictionAcceleration(GlobalSystem& system, FrictionMass& body, double for
     velocity = 0;
     if (body.mass == 0) body.breakawayForce = std::max(body.breakawayForce, Sign(body.motion) * force);
   }
-  const Motion wanted = WantedMotion(body, force, velocity);
+  const FrictionMotion wanted = WantedMotion(body, force, velocity);
   if (state.IsFree()) body.motion = wanted;
   state.ReportDisconChange(wanted != body.motion);
 
-  if (body.motion == Motion::stuck) return 0;
+  if (body.motion == FrictionMotion::stuck) return 0;
   const double sign = Sign(body.motion);
   return Accelerate(body, force - sign * body.slidingFriction, velocity, sign * velocity);
 }

@@ -5,7 +5,7 @@
 
 namespace qel {
 
-enum class Motion { backward = -1, stuck = 0, forward = 1 };
+enum class FrictionMotion { backward = -1, stuck = 0, forward = 1 };
 
 struct FrictionMass {
   double mass;  // 0 makes the result a force
@@ -14,7 +14,7 @@ struct FrictionMass {
   double quadraticDrag;
   double slidingFriction;
   double breakawayForce;  // of a massless body, rises to the force at which it stopped
-  Motion motion = Motion::stuck;
+  FrictionMotion motion = FrictionMotion::stuck;
 };
 
 // A free evaluation chooses the motion, and zeroes a velocity that has run through 0. A locked one keeps the motion and

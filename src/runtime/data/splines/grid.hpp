@@ -9,7 +9,7 @@
 
 namespace qel {
 
-constexpr std::size_t maxGridAxes = 8;
+inline constexpr std::size_t maxGridAxes = 8;
 
 // A caller's table. Each axis is strictly increasing or strictly decreasing.
 struct GridView {

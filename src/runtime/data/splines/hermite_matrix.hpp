@@ -11,7 +11,7 @@
 
 namespace qel {
 
-constexpr std::size_t maxCubicAxes = 5;
+inline constexpr std::size_t maxCubicAxes = 5;
 
 // Bit k is set when axis k belongs to the set.
 using AxisSet = unsigned;

@@ -25,7 +25,7 @@ enum class TableFormat {
   multiLines,
 };
 
-constexpr std::string_view responseSurfaceMark = "Type of RSM:";
+inline constexpr std::string_view responseSurfaceMark = "Type of RSM:";
 
 constexpr bool IsGridFormat(TableFormat format) {
   return TableFormat::grid1d <= format && format <= TableFormat::grid8d;

@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/ascii.hpp"
 #include "runtime/core/messages.hpp"
 #include "runtime/core/numbers.hpp"
 #include "runtime/core/text.hpp"
@@ -76,10 +77,10 @@ class TokenResolver {
 
 bool IsInteger(std::string_view word) {
   if (word.starts_with('+') || word.starts_with('-')) word.remove_prefix(1);
-  return !word.empty() && std::ranges::all_of(word, IsDigit);
+  return !word.empty() && std::ranges::all_of(word, platform::IsDigit);
 }
 
-bool IsLetters(std::string_view word) { return std::ranges::all_of(word, IsLetter); }
+bool IsLetters(std::string_view word) { return std::ranges::all_of(word, platform::IsLetter); }
 
 // The parts of the expression that are neither operators nor exponents.
 std::vector<std::string_view> Tokens(std::string_view expression) {

@@ -24,7 +24,7 @@ struct LinearModelFileCounter {
 
 using Matrix = std::unique_ptr<SparseMatrix>;
 
-// Its rows and columns are the specification's free unknowns, controls and observers.
+// Its rows and columns are the free unknowns, controls and observers that the linear analysis asks for.
 class Columns {
  public:
   Columns(GlobalSystem& system, SolutionPoint point, const LASpecification& specification,

@@ -52,7 +52,7 @@ bool SetLADetails(LASpecification& specification, int stateCount, int implicitCo
                   PortChoice outputs, const std::array<double, 3>& reals);
 
 // Reads the whole specification from a ".la" file, removes the run's old Jacobian files and starts the schedule.
-// A faulty file empties the specification and switches automatic analysis off.
+// A faulty file leaves nothing specified and switches automatic analysis off.
 //
 //   <count>                            then a line for each time
 //   <count> fixed states <implicit>    then the fixed unknowns; the number of implicit unknowns may be left out

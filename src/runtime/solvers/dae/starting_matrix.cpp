@@ -1,3 +1,4 @@
+// The difference matrix of the equations for starting values.
 #include <algorithm>
 #include <cmath>
 

@@ -1,3 +1,4 @@
+// Newton's iteration for starting values, and locating a discontinuity on its way.
 #include <algorithm>
 #include <cmath>
 #include <optional>

@@ -274,7 +274,7 @@ TEST_F(CurveTest, FrictionSticksBreaksAwayAndStops) {
   EXPECT_EQ(FrictionAcceleration(system, body, -1, velocity), 0);
   EXPECT_EQ(velocity, 0);
 
-  FrictionMass massless{.slidingFriction = 3, .breakawayForce = 5, .motion = Motion::forward};
+  FrictionMass massless{.slidingFriction = 3, .breakawayForce = 5, .motion = FrictionMotion::forward};
   velocity = -1e-3;
   EXPECT_EQ(FrictionAcceleration(system, massless, 6, velocity), 0);
   EXPECT_EQ(massless.breakawayForce, 6);
