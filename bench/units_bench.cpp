@@ -1,6 +1,5 @@
 // What the packed units cost a master, with logging off. The reference is the yardstick, except for Corvath's run.
 #include <algorithm>
-#include <span>
 #include <vector>
 
 #include "bench/bare_cvode.hpp"

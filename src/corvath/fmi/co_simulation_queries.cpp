@@ -17,7 +17,7 @@ std::optional<std::size_t> IndexIn(VariableCategory category, std::size_t count,
 }
 
 double OutputSlope(ModelInstance& instance, std::size_t output) {
-  const DriverState& driver = instance.cvodeDriver->state();
+  const DriverState& driver = instance.driver().state();
   const double interval = instance.time - driver.savedOutputTime;
   if (interval > 0) return (instance.y[output] - driver.savedOutputs[output]) / interval;
   instance.logger.logInstanceMessage(fmi2Warning, "%s: time interval for estimate is %f, returning 0",

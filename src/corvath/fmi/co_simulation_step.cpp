@@ -83,7 +83,7 @@ fmi2Status StatusOf(ModelInstance& instance, Outcome outcome) {
 
 fmi2Status doStepEventUpdate(ModelInstance& instance) {
   if (const Outcome outcome = eventUpdate(instance); outcome != Outcome::success) return StatusOf(instance, outcome);
-  if (!instance.cvodeDriver->cvodeReinit()) return enterErrorState(instance);
+  if (!instance.driver().cvodeReinit()) return enterErrorState(instance);
   instance.restartNeeded = false;
   return fmi2OK;
 }
@@ -98,7 +98,7 @@ fmi2Status SampledEventUpdate(ModelInstance& instance, bool noRollback) {
 
 Outcome RunDriver(ModelInstance& instance, double tout) {
   DrivenInstance driven(instance);
-  return instance.cvodeDriver->cvodeIntegrateTo(driven, tout);
+  return instance.driver().cvodeIntegrateTo(driven, tout);
 }
 
 fmi2Status IntegrateTo(ModelInstance& instance, double tout, bool noRollback) {
@@ -109,7 +109,7 @@ fmi2Status IntegrateTo(ModelInstance& instance, double tout, bool noRollback) {
     return StatusOf(instance, outcome);
   }
   MoveTime(instance, tout);
-  instance.cvodeDriver->state().inputs.extrapolateInputs(tout, instance.u);
+  instance.driver().state().inputs.extrapolateInputs(tout, instance.u);
   return instance.solverIntBlock().stepEventRequested ? SampledEventUpdate(instance, noRollback) : fmi2OK;
 }
 
@@ -184,7 +184,7 @@ fmi2Status fmiDoStep(ModelInstance& instance, double currentCommunicationPoint, 
   instance.time = *end;
   TakeResultSample(instance, Sampling::forced, noSetFMUStatePriorToCurrentPoint);
   // CVODE has run on beyond the end with inputs that were still moving, whereas they stand still from here.
-  if (std::exchange(instance.cvodeDriver->state().inputs.extrapolating, false)) instance.restartNeeded = true;
+  if (std::exchange(instance.driver().state().inputs.extrapolating, false)) instance.restartNeeded = true;
   instance.logger.Trace("%s", fmiCallNames::doStep);
   return fmi2OK;
 }

@@ -35,9 +35,9 @@ bool restoreDriverState(Snapshot& snapshot, ModelInstance& instance) {
   if (!instance.cvodeDriver) {
     // The run has been terminated since. A new driver has done no work that the restore would reject.
     if (!cvodeSetup(instance, snapshot.driver->relativeTolerance)) return false;
-    instance.cvodeDriver->state().statistics = snapshot.driver->statistics;
+    instance.driver().state().statistics = snapshot.driver->statistics;
   }
-  return instance.cvodeDriver->Restore(*snapshot.driver);
+  return instance.driver().Restore(*snapshot.driver);
 }
 
 fmi2Status ReportNoMemory(ModelInstance& instance) {

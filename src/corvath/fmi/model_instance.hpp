@@ -79,6 +79,8 @@ struct ModelInstance : MasterOwned, InstanceState {
   ModelInstance& operator=(const ModelInstance&) = delete;
 
   bool isCoSimulation() const { return fmuType == fmi2CoSimulation; }
+  // For code that runs only once the driver is known to be there.
+  CvodeDriver& driver() { return *cvodeDriver; }  // NOLINT(bugprone-unchecked-optional-access)
 
   const Model& model;
   fmi2Type fmuType = fmi2ModelExchange;

@@ -80,7 +80,7 @@ class CvodeDriver {
   void SaveOutputs();
   Stop Advance(double tout);
   Stop InterpolateAt(double time, int flag);
-  Stop GiveUpAfterTooManySteps();
+  Stop GiveUpAfterTooManySteps(double time);
   bool modelStepEventRequested() const { return values_.solverIntBlock().stepEventRequested; }
   bool ForceInitialStep(double tout);
   Outcome HandleEvent(double time);

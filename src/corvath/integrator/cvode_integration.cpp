@@ -37,12 +37,13 @@ void CvodeDriver::SaveOutputs() {
 // is reported like a root: at the end of the step, or at tout if the step passed it.
 CvodeDriver::Stop CvodeDriver::Advance(double tout) {
   for (long steps = 0;; ++steps) {
-    if (frontier_ && frontier_->flag == CV_ROOT_RETURN && frontier_->time <= tout) {
-      return InterpolateAt(frontier_->time, CV_ROOT_RETURN);
+    if (frontier_) {
+      const auto [flag, time] = *frontier_;
+      if (flag == CV_ROOT_RETURN && time <= tout) return InterpolateAt(time, CV_ROOT_RETURN);
+      if (steps > 0 && modelStepEventRequested()) return InterpolateAt(std::min(time, tout), CV_ROOT_RETURN);
+      if (time >= tout) return InterpolateAt(tout, CV_SUCCESS);
+      if (steps == maxSteps) return GiveUpAfterTooManySteps(time);
     }
-    if (steps > 0 && modelStepEventRequested()) return InterpolateAt(std::min(frontier_->time, tout), CV_ROOT_RETURN);
-    if (frontier_ && frontier_->time >= tout) return InterpolateAt(tout, CV_SUCCESS);
-    if (steps == maxSteps) return GiveUpAfterTooManySteps();
 
     Stop step{};
     step.flag = CVode(cvode(), tout, stateVector_.get(), &step.time, CV_ONE_STEP);
@@ -56,10 +57,10 @@ CvodeDriver::Stop CvodeDriver::InterpolateAt(double time, int flag) {
   return {interpolation < 0 ? interpolation : flag, time};
 }
 
-CvodeDriver::Stop CvodeDriver::GiveUpAfterTooManySteps() {
-  const auto message = platform::Format("At t = %g, mxstep steps taken before reaching tout.", frontier_->time);
+CvodeDriver::Stop CvodeDriver::GiveUpAfterTooManySteps(double time) {
+  const auto message = platform::Format("At t = %g, mxstep steps taken before reaching tout.", time);
   cvodeErrorHandler(CV_TOO_MUCH_WORK, "CVODE", "CVode", message.c_str(), logger_);
-  return {CV_TOO_MUCH_WORK, frontier_->time};
+  return {CV_TOO_MUCH_WORK, time};
 }
 
 // CVODE cannot estimate a first step when tout is within rounding of where it starts. The step given to it here stays

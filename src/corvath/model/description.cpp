@@ -61,6 +61,7 @@ ScalarVariable StateOutput(std::uint32_t index) {
 
 std::vector<ScalarVariable> Variables() {
   std::vector<ScalarVariable> variables;
+  variables.reserve(model::parameters.size() + 3 * model::states.size() + 1);
   for (std::uint32_t i = 0; i < model::parameters.size(); ++i) variables.push_back(Parameter(i));
   for (const auto describe : {State, Derivative, StateOutput}) {
     for (std::uint32_t i = 0; i < model::states.size(); ++i) variables.push_back(describe(i));

@@ -67,12 +67,14 @@ SampleBlock ResultGenerator::Present() const {
 }
 
 bool ResultGenerator::NeglectsAsDuplicate(Sampling sampling) {
+  if (!lastWrittenTime_) return false;
   const double time = values_.time;
-  const bool duplicate = sampling == Sampling::forced ? lastWrittenTime_ > time : lastWrittenTime_ >= time;
-  if (duplicate && lastWrittenTime_ > lastDuplicateTime_) {
+  const double written = *lastWrittenTime_;
+  const bool duplicate = sampling == Sampling::forced ? written > time : written >= time;
+  if (duplicate && written > lastDuplicateTime_) {
     logger_.logInstanceMessage(fmi2Warning, "%s: duplicate sample point at t = %.4f (and others at t < %f) neglected.",
-                               subject, time, *lastWrittenTime_);
-    lastDuplicateTime_ = lastWrittenTime_;
+                               subject, time, written);
+    lastDuplicateTime_ = written;
   }
   return duplicate;
 }

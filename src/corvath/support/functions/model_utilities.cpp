@@ -1,8 +1,10 @@
 #include "corvath/support/functions/model_utilities.hpp"
 
+#include <algorithm>
 #include <utility>
 
-#include "corvath/support/arrays/numbers.hpp"
+#include "corvath/support/runtime/messages.hpp"
+#include "corvath/support/text/convert.hpp"
 #include "platform/c_locale.hpp"
 
 namespace corvath {
