@@ -1,7 +1,6 @@
 // One component on its own, with its type's defaults but for the parameters that a test sets by name.
 #pragma once
 
-#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <utility>

@@ -1,7 +1,6 @@
 // The input is a linear-analysis specification. Whatever of it is accepted is then served for a small model.
 #include "runtime/solvers/analysis/la_specification.hpp"
 
-#include <algorithm>
 #include <cmath>
 
 #include "runtime/solvers/analysis/linearisation.hpp"

@@ -1,5 +1,4 @@
 // A file read as a response surface, which is then evaluated, as a state-space model and as a linear analysis.
-#include <utility>
 #include <vector>
 
 #include "runtime/core/exit.hpp"

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <memory_resource>
-#include <span>
 #include <vector>
 
 #include "corvath/evaluation/evaluation_context.hpp"

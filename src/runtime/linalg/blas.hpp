@@ -1,7 +1,6 @@
 // The level-1 BLAS over spans. A routine with two vectors works on as many elements as its first one has.
 #pragma once
 
-#include <cstddef>
 #include <span>
 
 extern "C" {

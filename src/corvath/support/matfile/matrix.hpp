@@ -2,7 +2,6 @@
 // or in a text form. Every operation that can fail returns a code, 0 for success, and leaves a message.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <variant>

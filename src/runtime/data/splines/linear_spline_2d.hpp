@@ -3,7 +3,6 @@
 // A lockable evaluation stays in its cell while discontinuities are locked, and reports that it would leave it.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <optional>
 #include <span>

@@ -1,8 +1,6 @@
 #include "runtime/data/splines/spline_nd_registry.hpp"
 
-#include <algorithm>
 #include <array>
-#include <optional>
 #include <utility>
 
 #include "runtime/data/argument_count.hpp"

@@ -1,7 +1,6 @@
 // The tridiagonal systems of cubic splines. They are diagonally dominant, so nothing is pivoted.
 #pragma once
 
-#include <cstddef>
 #include <vector>
 
 namespace qel {

@@ -1,7 +1,6 @@
 #include "runtime/data/units/unit_expression.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <vector>
 

@@ -2,7 +2,6 @@
 // the leading words of the work arrays, in which the state of the integration lies between calls.
 #pragma once
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>

@@ -1,4 +1,3 @@
-#include <cmath>
 #include <vector>
 
 #include "components/machine_tables/machine_tables.hpp"
