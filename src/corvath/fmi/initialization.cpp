@@ -60,7 +60,6 @@ fmi2Status finishInitialization(ModelInstance& instance, const char* callName, I
   // CVODE was started after the first pass of the initialisation, and the later ones may have moved the states.
   if (instance.cvodeDriver && !instance.cvodeDriver->cvodeReinit()) return enterErrorState(instance);
   instance.mode = newMode;
-  instance.firstEventIteration = newMode == modeEvent;
   instance.logger.Trace("%s completed", callName);
   return fmi2OK;
 }
@@ -93,9 +92,13 @@ fmi2Status fmiEnterInitializationMode(ModelInstance& instance) {
 }
 
 fmi2Status fmiExitInitializationMode(ModelInstance& instance) {
-  return instance.isCoSimulation()
-             ? finishInitialization(instance, fmiCallNames::exitSlaveInitializationMode, modeContinuousTime)
-             : finishInitialization(instance, fmiCallNames::exitModelInitializationMode, modeEvent);
+  if (instance.isCoSimulation()) {
+    return finishInitialization(instance, fmiCallNames::exitSlaveInitializationMode, modeContinuousTime);
+  }
+  const fmi2Status status = finishInitialization(instance, fmiCallNames::exitModelInitializationMode, modeEvent);
+  // Also when refused or failed: the next evaluation in event mode is a first iteration whatever came before.
+  instance.firstEventIteration = true;
+  return status;
 }
 
 bool cvodeSetup(ModelInstance& instance, double relativeTolerance) {

@@ -308,6 +308,29 @@ TEST_F(Events, AValueSetInEventModeGoesThroughTheEquationsBeforeTheNextPass) {
   EXPECT_EQ(instance->mode, modeTerminated);
 }
 
+TEST_F(Events, LeavingModelExchangeInitializationMarksAFirstIterationWhateverItsResult) {
+  model.auxiliaries = [](auto& context) {
+    if (context.block.evaluationPhase == EvaluationPhase::leavingInitialization) runtimeError("no");
+  };
+  EnterInitialization(fmi2ModelExchange);
+  EXPECT_EQ(fmiExitInitializationMode(*instance), fmi2Error);
+  EXPECT_EQ(instance->mode, modeTerminated);
+  EXPECT_TRUE(instance->firstEventIteration);
+
+  // Refused after an event iteration has used the mark up: the next iteration still begins as a first one.
+  model.auxiliaries = ScriptedModel::Nothing;
+  Initialize(fmi2ModelExchange);
+  fmi2EventInfo info{};
+  ASSERT_EQ(fmiNewDiscreteStates(*instance, info), fmi2OK);
+  ASSERT_FALSE(instance->firstEventIteration);
+  EXPECT_EQ(fmiExitInitializationMode(*instance), fmi2Warning);
+  EXPECT_TRUE(instance->firstEventIteration);
+  std::vector<EvaluationPhase> phases;
+  model.auxiliaries = [&](auto& context) { phases.push_back(context.block.evaluationPhase); };
+  ASSERT_EQ(fmiNewDiscreteStates(*instance, info), fmi2OK);
+  EXPECT_THAT(phases, ElementsAre(EvaluationPhase::firstPass));
+}
+
 TEST_F(Events, ModelExchangeAnnouncesTimeAndStepEvents) {
   StepEvent();
   Clock(0.25, 1);
