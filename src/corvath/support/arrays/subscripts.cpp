@@ -16,6 +16,10 @@ struct Decoder {
   Selection operator()(SubIndex scalar) const { return {Kind::index, {scalar.index, 1, scalar.index}}; }
 };
 
+Selection Decode(const SubscriptSpec& subscript) { return std::visit(Decoder(), subscript); }
+
+bool IsIndex(const SubscriptSpec& subscript) { return std::holds_alternative<SubIndex>(subscript); }
+
 bool Within(int index, int size) { return index >= 1 && index <= size; }
 
 bool AllWithin(IntegerArray indices, int size) {
@@ -96,27 +100,29 @@ std::int64_t Selection::Count(int dimensionSize) const {
 
 std::span<Selection> VA_handler(List<SubscriptSpec> subscripts, SelectionBuffer& buffer) {
   runtimeAssert(subscripts.size() <= buffer.size(), "i+4<num_VA_handler", "Out of memory for va_list");
-  std::ranges::transform(subscripts, buffer.begin(), [](const auto& item) { return std::visit(Decoder(), item); });
+  std::ranges::transform(subscripts, buffer.begin(), Decode);
   return std::span(buffer).first(subscripts.size());
 }
 
-Dims SubscriptedDims(Dims source, Selections selections) {
-  const std::size_t dropped = std::ranges::count(selections, Kind::index, &Selection::kind);
+Dims SubscriptedDims(Dims source, List<SubscriptSpec> subscripts) {
+  const std::size_t dropped = std::ranges::count_if(subscripts, IsIndex);
   runtimeAssert(dropped <= source.size(), "ndims>0", "Internal error in subscriptring of array");
-  runtimeAssert(selections.size() <= source.size(), "nargs<=a.ndims", "Too many subscripts for array");
+  runtimeAssert(subscripts.size() <= source.size(), "nargs<=a.ndims", "Too many subscripts for array");
 
   const std::span<int> result = allocSizes(source.size() - dropped);
   auto out = result.begin();
-  for (std::size_t k = 0; k < selections.size(); ++k) {
-    CheckReading(selections[k], source[k]);
-    if (selections[k].kind != Kind::index) *out++ = CheckedSize(selections[k].Count(source[k]));
+  for (std::size_t k = 0; k < subscripts.size(); ++k) {
+    const Selection selection = Decode(subscripts[k]);
+    CheckReading(selection, source[k]);
+    if (selection.kind != Kind::index) *out++ = CheckedSize(selection.Count(source[k]));
   }
-  std::ranges::copy(source.subspan(selections.size()), out);
+  std::ranges::copy(source.subspan(subscripts.size()), out);
   return result;
 }
 
-void CheckSubscriptAssignment(Dims source, Dims target, Selections selections) {
-  for (const Selection& selection : selections) {
+void CheckSubscriptAssignment(Dims source, Dims target, List<SubscriptSpec> subscripts) {
+  for (const SubscriptSpec& subscript : subscripts) {
+    const Selection selection = Decode(subscript);
     CheckAssigning(selection, source, target);
     target = target.subspan(1);
     if (selection.kind != Kind::index) source = source.subspan(1);

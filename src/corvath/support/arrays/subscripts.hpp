@@ -47,9 +47,10 @@ using SelectionBuffer = std::array<Selection, maxSubscripts>;
 // Decodes the subscripts into the buffer.
 std::span<Selection> VA_handler(List<SubscriptSpec> subscripts, SelectionBuffer& buffer);
 
-// Checks a reading, and gives the sizes of its result.
-Dims SubscriptedDims(Dims source, Selections selections);
-void CheckSubscriptAssignment(Dims source, Dims target, Selections selections);
+// Check a reading, giving the sizes of its result, and an assignment. They run before the decoding, so that a list
+// too long for the buffer still gets the message of the first check that it fails.
+Dims SubscriptedDims(Dims source, List<SubscriptSpec> subscripts);
+void CheckSubscriptAssignment(Dims source, Dims target, List<SubscriptSpec> subscripts);
 
 // Calls `visit` with each selected block of the array, the last subscript varying fastest.
 template <class T, class Visit>
@@ -81,19 +82,18 @@ void PutSubscripted(Array<T> target, Array<T> source, Selections selections) {
 
 template <class T>
 Array<T> ArraySubscript(Array<T> source, List<SubscriptSpec> subscripts) {
+  const Array<T> result = NewElements<T>(SubscriptedDims(source.dims, subscripts));
   SelectionBuffer buffer;
-  const Selections selections = VA_handler(subscripts, buffer);
-  const Array<T> result = NewElements<T>(SubscriptedDims(source.dims, selections));
-  GetSubscripted(result, source, selections);
+  GetSubscripted(result, source, VA_handler(subscripts, buffer));
   return result;
 }
 
 // target[subscripts] = source. The source and the index vectors are read from copies, as either may be the target.
 template <class T>
 void ArraySubscriptAssign(Array<T> source, Array<T> target, List<SubscriptSpec> subscripts) {
+  CheckSubscriptAssignment(source.dims, target.dims, subscripts);
   SelectionBuffer buffer;
   const std::span<Selection> selections = VA_handler(subscripts, buffer);
-  CheckSubscriptAssignment(source.dims, target.dims, selections);
   const ScratchStorage scratch;
   for (Selection& selection : selections) {
     if (selection.kind == Selection::Kind::vector) selection.vector = DuplicateArray(selection.vector);

@@ -203,6 +203,23 @@ TEST_F(Arrays, MisuseIsARuntimeError) {
        "Too many subscripts for array"},
       {[&] { RealArraySubscript(v, {SubIndexVector{Integers({1}, {4})}}); }, "vector index out of range"},
       {[&] { RealArraySubscript(RealPromote(v, 96), std::vector<SubscriptSpec>(96)); }, "Out of memory for va_list"},
+      // A list too long to decode still fails the checks that come before the decoding.
+      {[&] { RealArraySubscript(RealPromote(v, 95), std::vector<SubscriptSpec>(96)); },
+       "Too many subscripts for array"},
+      {[&] { RealArraySubscript(RealPromote(v, 95), std::vector<SubscriptSpec>(96, SubIndex{1})); },
+       "Internal error in subscriptring of array"},
+      {[&] { RealArraySubscript(RealPromote(v, 96), std::vector<SubscriptSpec>(96, SubIndex{2})); },
+       "scalar index out of range"},
+      {[&] {
+         const RealArray a = RealPromote(v, 95);
+         RealArraySubscriptAssign(a, a, std::vector<SubscriptSpec>(96));
+       },
+       "Internal error in subscripting (:)"},
+      {[&] {
+         const RealArray a = RealPromote(v, 96);
+         RealArraySubscriptAssign(a, a, std::vector<SubscriptSpec>(96));
+       },
+       "Out of memory for va_list"},
       {[&] { RealArraySubscriptAssign(v, m, {SubIndex{3}}); }, "scalar index out of bounds"},
       {[&] { RealArraySubscriptAssign(v, m, {SubColon{}}); }, "A[:]=B must have identical sizes"},
       {[&] {
