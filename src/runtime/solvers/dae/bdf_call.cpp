@@ -39,6 +39,11 @@ bool RefuseStopTimeBehind(double t, double stopTime) {
 
 bool RefuseFirstStep() { return RefuseInput("\n\nThe value of info[7]=1 and ho=0\n\n"); }
 
+bool RefuseUnstartedIntegration() {
+  RefuseInput("\n\nThe value of info[0]=1 but the integration has not been started\n\n");
+  return RefuseInput("\n\nCall again with info[0]=0 to start it.\n\n");
+}
+
 bool AreSwitches(std::span<const int> words) {
   return std::ranges::all_of(words, [](int word) { return word == 0 || word == 1; });
 }

@@ -35,6 +35,8 @@ bool RefuseOptions();
 bool RefuseTargetBehind(double t, double tout);
 bool RefuseStopTimeBehind(double t, double stopTime);
 bool RefuseFirstStep();
+// For a continuation without a history: after a first call that took no step, or with the work's orders spoilt.
+bool RefuseUnstartedIntegration();
 
 bool AreSwitches(std::span<const int> words);  // each 0 or 1; prints nothing
 // Also stores the default maximum order if none is given.

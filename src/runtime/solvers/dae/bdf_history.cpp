@@ -47,6 +47,13 @@ void BdfHistory::Start(double t, double step, std::span<const double> y, std::sp
   work_.lastOrder = work_.phase = work_.constantSteps = 0;
 }
 
+bool BdfHistory::IsBuilt() const {
+  const auto columns = static_cast<int>(phi_.size() / unknowns_);
+  const int maxOrder = work_.maxOrder;
+  return maxOrder >= 1 && maxOrder <= maxBdfOrder && maxOrder < columns && work_.order >= 1 &&
+         work_.order <= maxOrder && work_.lastOrder >= 0 && work_.lastOrder <= maxOrder;
+}
+
 void BdfHistory::Interpolate(double t, std::span<double> y, std::span<double> yp) const {
   ddatrp(work_.time, t, y, yp, std::max(work_.lastOrder, 1), phi_, work_.psi);
 }

@@ -13,6 +13,9 @@ namespace qel {
 void ddatrp(double tn, double t, std::span<double> y, std::span<double> yp, int order, std::span<const double> phi,
             std::span<const double> psi);
 
+// A first call empties the history; only BdfHistory::Start fills it again.
+inline void ForgetHistory(const BdfWork& work) { work.order = 0; }
+
 // A view: the state is all in the work arrays and in phi, which has a column more than the maximum order.
 class BdfHistory {
  public:
@@ -23,6 +26,8 @@ class BdfHistory {
 
   // A history of one point and its slope, with all that the first step needs.
   void Start(double t, double step, std::span<const double> y, std::span<const double> yp) const;
+  // Whether Start has been, and the orders in the work, whoever wrote them, stay within psi, sigma and phi.
+  bool IsBuilt() const;
 
   // Between steps only.
   void Interpolate(double t, std::span<double> y, std::span<double> yp) const;

@@ -74,6 +74,7 @@ class Solver {
 
  private:
   Outcome Start() {
+    ForgetHistory(work_);
     memory_.pendingDiscontinuity.reset();
     memory_.stalledSteps = 0;
     if (!CheckFirstCall(options_, work_, state_.y.size())) return DaeStatus::illegalInput;
@@ -107,6 +108,7 @@ class Solver {
   }
 
   Outcome Continue() {
+    if (!(state_.history.IsBuilt() || RefuseUnstartedIntegration())) return DaeStatus::illegalInput;
     work_.stepsBeforeCall = work_.steps;
     if (!CheckTolerances(rtol_, atol_)) return DaeStatus::illegalInput;
     LimitToMaxStep(options_, work_);

@@ -24,7 +24,8 @@ WorkLengths DasslWorkLengths(std::size_t unknowns);
 // At a discontinuity t is the first time beyond it, `left` the last point before it, and the caller starts afresh. An
 // unknown whose algebraic flag is not 0 is left out of the error test. The solver changes tout only where it writes
 // outputs itself, and the tolerances only where they ask for more than rounding allows. After a failure or a stop
-// request the mode is CallMode::failed, and a call with that mode is fatal.
+// request the mode is CallMode::failed, and a call with that mode is fatal. A first call that returns before a step
+// leaves the mode as it was, and a continuation from there is illegal input.
 void ddassl(GlobalSystem& system, SparseMatrix& a, double& t, std::span<double> y, std::span<double> yp, double& tout,
             std::span<int> info, std::span<double> rtol, std::span<double> atol, DaeStatus& idid,
             std::span<double> rwork, std::span<int> iwork, const StepTally& tally, std::span<const int> algebraic,

@@ -328,6 +328,11 @@ TEST(Dassl, RefusesIllegalInput) {
       {[](auto& r) { r.info[7] = 1; }, "ho=0"},
       {[](auto& r) { r.info[3] = 1, r.work.stopTime = -1; }, "tstop=-1"},
       {[](auto& r) { r.To(2); }, "tout=1 is less than t=2"},
+      // A first call that took no step has left no history to go on from, whatever the words of the work say.
+      {[](auto& r) { r.To(0), r.info[0] = CallMode::continuation; },
+       "info[0]=1 but the integration has not been started"},
+      {[](auto& r) { r.To(0.5), r.work.order = 6; }, "info[0]=1 but the integration has not been started"},
+      {[](auto& r) { r.To(0.5), r.work.lastOrder = -1; }, "info[0]=1 but the integration has not been started"},
   };
   for (const auto& [spoil, message] : cases) {
     DasslRun run(DecayWith());

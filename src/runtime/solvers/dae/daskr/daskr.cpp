@@ -142,6 +142,7 @@ class Solver : DenseOutput {
   }
 
   Outcome Continue() {
+    if (!(state_.history.IsBuilt() || RefuseUnstartedIntegration())) return DaeStatus::illegalInput;
     if (!CheckTolerances(call_.tolerances)) return DaeStatus::illegalInput;
     LimitToMaxStep(options_, work_);
     if (std::exchange(work_.returnedAtRoot, 0) != 0 && hasRoots()) {
@@ -282,8 +283,9 @@ void ddaskr(GlobalSystem& system, double& t, std::span<double> y, std::span<doub
       return DaeStatus::illegalInput;
     }
     const DaskrWork work(rwork, iwork);
-    if (options.mode == CallMode::first && !PrepareFirstCall(options, work, y, jroot.size(), ilu)) {
-      return DaeStatus::illegalInput;
+    if (options.mode == CallMode::first) {
+      ForgetHistory(work);
+      if (!PrepareFirstCall(options, work, y, jroot.size(), ilu)) return DaeStatus::illegalInput;
     }
     const DaskrVectors vectors(options, work, y.size(), jroot.size());
     BdfState state{system, work, BdfHistory(work, vectors.phi, y.size()), y, yp, vectors.delta, vectors.correction};

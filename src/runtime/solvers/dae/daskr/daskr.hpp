@@ -15,7 +15,8 @@ namespace qel {
 // At a discontinuity t is the first time beyond it, `left` the last point before it, and the caller starts afresh. The
 // solver changes tout only where it writes outputs itself, and the tolerances only where they ask for more than
 // rounding allows. After a failure the mode is CallMode::failed, and a call with that mode is fatal. After a return
-// with initial values alone it is still CallMode::first.
+// with initial values alone it is still CallMode::first, as no step has been taken: a continuation from there is
+// illegal input.
 //
 // When it returns after every step it searches that whole step for roots, and may report one beyond tout.
 void ddaskr(GlobalSystem& system, double& t, std::span<double> y, std::span<double> yp, double& tout,

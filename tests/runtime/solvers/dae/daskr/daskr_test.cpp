@@ -383,6 +383,30 @@ TEST(DaskrInitialValues, AreTriedAgainUnlessThatIsHopeless) {
   }
 }
 
+TEST(DaskrInitialValues, AreNoStartForAContinuation) {
+  for (const bool krylov : {false, true}) {
+    SCOPED_TRACE(krylov);
+    // v' = i, 0 = 1 - v - i, from an inconsistent i.
+    Integration s(
+        {{0, 0.3}, {0, 0}, [](const ImplicitPoint& p) { p.r[0] = p.y[1] - p.yp[0], p.r[1] = 1 - p.y[0] - p.y[1]; }, 1});
+    if (krylov) s.UseKrylov(1, 1);
+    s.options.initialValues = s.options.returnInitialValues = 1;
+    ASSERT_EQ(s.To(1), initialValuesFound);
+    EXPECT_NEAR(s.y[1], 1, 1e-9);
+    s.options.mode = CallMode::continuation;
+    EXPECT_EQ(s.To(1), illegalInput);
+    EXPECT_EQ(s.options.mode, CallMode::failed);
+    EXPECT_THAT(s.printed.errors, HasSubstr("info[0]=1 but the integration has not been started"));
+    EXPECT_EQ(s.work().steps, 0);
+
+    // A first call goes on from the consistent values: v = 1 - exp(-t).
+    s.options.mode = CallMode::first;
+    s.options.initialValues = s.options.returnInitialValues = 0;
+    ASSERT_EQ(s.To(1), targetReached) << s.printed.errors;
+    EXPECT_NEAR(s.y[0], 1 - std::exp(-1), 1e-5);
+  }
+}
+
 TEST(Daskr, RefusesIllegalInput) {
   const auto krylovLimits = [](int dimension, int orthogonalTo, int restarts, double tolerance) {
     return [=](Integration& s) {
@@ -434,6 +458,7 @@ TEST(Daskr, RefusesIllegalInput) {
       {[](auto& s) { s.SetRoots(1, [](double, auto, auto, auto g) { g[0] = 0; }); }, "problem is ill defined"},
       {[](auto& s) { s.SetRoots(1, [](double t, auto, auto, auto g) { g[0] = t < 0.5; }), s.To(1); },
        "Two zero values"},
+      {[](auto& s) { s.To(0.5), s.work().order = 6; }, "info[0]=1 but the integration has not been started"},
   };
   for (const auto& [change, message] : cases) {
     Integration s(Circle());
