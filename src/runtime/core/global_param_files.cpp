@@ -34,7 +34,7 @@ Entries ReadXmlGroup(const std::string& path, Group group, ExtendedTest isExtend
   return chosen;
 }
 
-// Either file may be missing, but not both.
+// Either file may be missing, but not both. Of two, the last one read decides whether there is a result.
 Entries ReadTextGroup(const GlobalParamFileSet& set, Group group) {
   const std::string plainPath = BuildGPFileName(set, plainKind);
   const std::string extendedPath = BuildGPFileName(set, extendedKind);
@@ -42,8 +42,8 @@ Entries ReadTextGroup(const GlobalParamFileSet& set, Group group) {
   if (group == Group::extended || !CanOpen(plainPath)) return ReadTextParamFile(extendedPath);
 
   Entries plain = ReadTextParamFile(plainPath);
-  const Entries extended = ReadTextParamFile(extendedPath);
-  if (!plain || !extended) return std::nullopt;
+  Entries extended = ReadTextParamFile(extendedPath);
+  if (!plain || !extended) return extended;
   plain->insert(plain->end(), extended->begin(), extended->end());
   return plain;
 }

@@ -1,8 +1,9 @@
 // The global-parameter files of a circuit. A set is either one XML file, ".qelgp", or two text files: ".gp" for the
 // plain records and ".gp2" for the extended ones. Where there are both, the XML file counts.
 //
-// A reader gives nothing if there is no file for it, or if a file is malformed. A writer that gives false has left the
-// files as they were.
+// A reader gives nothing if there is no file for it, or if a file is malformed; where it reads both text files, only
+// the ".gp2", which it reads last, decides that, and a malformed ".gp" adds no records. A writer that gives false has
+// left the files as they were.
 #pragma once
 
 #include <optional>

@@ -72,8 +72,8 @@ std::string ColumnWord(const Record& record, Column column) {
   return column == &Record::name || column == &Record::unit ? word : RemoveSpaces(word);
 }
 
-std::string TaggedWord(std::string_view tag, std::string_view text) {
-  return text.empty() ? "" : std::string(tag) + GPStringFromUtf8(text);
+std::string TaggedWord(std::string_view tag, std::string_view text, bool evenEmpty = false) {
+  return text.empty() && !evenEmpty ? "" : std::string(tag) + GPStringFromUtf8(text);
 }
 
 bool IsOneWord(std::string_view text) { return SplitWords(text) == std::vector{text}; }
@@ -86,7 +86,8 @@ std::optional<std::string> FormatLine(const Record& record, const Section& secti
     line += word + " ";
   }
   const std::string scope = TaggedWord(scopeTag, record.scopeId);
-  const std::string path = TaggedWord(pathTag, record.dataPath);
+  // The reader takes a scope only from before a data path's tag, which is therefore written even with no path.
+  const std::string path = TaggedWord(pathTag, record.dataPath, !scope.empty());
   if (!(scope.empty() || IsOneWord(scope)) || !(path.empty() || IsOneWord(path))) return std::nullopt;
   line += scope + " " + path + "\n";
   if (LaterSectionOpenedBy(line) != nullptr) return std::nullopt;

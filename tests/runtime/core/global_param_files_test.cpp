@@ -105,6 +105,15 @@ TEST_F(GlobalParamFilesTest, TextRoundTripsThroughTwoLatin1Files) {
   EXPECT_EQ(GPReadPlain(set), (Records{mode, gap}));
 }
 
+TEST_F(GlobalParamFilesTest, AScopeWithoutADataPathReadsBackWhole) {
+  GlobalParamRecord zone = map;
+  zone.dataPath = "";
+  ASSERT_TRUE(GPWrite(set, Records{zone, mode}));
+  EXPECT_THAT(Contents("Rig_.gp2"), HasSubstr("\nmap map 'a'&\"b\" x Param_Id=7 Data_Path=\n"));
+  EXPECT_EQ(GPReadAll(set), (Records{mode, zone}));
+  EXPECT_EQ(GPReadExtended(set), Records{zone});
+}
+
 TEST_F(GlobalParamFilesTest, AShortLineIsCountedButNotKept) {
   scratch.Write("Rig_.gp",
                 "# integer parameters\r\n# real parameters\r\nshort t 1 0 9 1\r\n"
@@ -117,8 +126,12 @@ TEST_F(GlobalParamFilesTest, AShortLineIsCountedButNotKept) {
 
 TEST_F(GlobalParamFilesTest, ReportsMalformedFiles) {
   EXPECT_EQ(GPReadAll(set), std::nullopt);
+  // Of two text files, the last one read decides.
   scratch.Write("Rig_.gp", "# real parameters\n");
-  scratch.Write("Rig_.gp2", "# integer parameters\n");
+  scratch.Write("Rig_.gp2", "# integer parameters\nn t 1 0 9 1\n");
+  EXPECT_EQ(GPReadAll(set), (Records{{GlobalParamType::integer, "n", "t", "1", "", "0", "9", "1", "", "", 1}}));
+  std::filesystem::rename(scratch.Path("Rig_.gp2"), scratch.Path("Rig_.gp"));
+  scratch.Write("Rig_.gp2", "# real parameters\n");
   EXPECT_EQ(GPReadAll(set), std::nullopt);
 
   scratch.Write("Rig_.qelgp", "<GLOBAL_PARAMS_LIST>\n<PARAMETER>\n</TYPE>\n");
