@@ -56,9 +56,10 @@ class RunFlags {
   // Fatal under a variable-step solver.
   double getfixedtimestep() const;
 
-  void SetJacobianRunning(bool running) { jacobianRunning_ = running; }
+  // 1 and 0 raise and lower these; any other flag leaves them as they are.
+  void SetJacobianRunning(int flag) { SetPhase(jacobianRunning_, flag); }
   bool IsJacobianRunning() const { return jacobianRunning_; }
-  void SetLinearizationRunning(bool running) { linearizationRunning_ = running; }
+  void SetLinearizationRunning(int flag) { SetPhase(linearizationRunning_, flag); }
   bool IsLinearizationRunning() const { return linearizationRunning_; }
 
   // The evaluation is for an output time.
@@ -80,6 +81,9 @@ class RunFlags {
   friend void SetFixedTimeStep(GlobalSystem& system, double step);
 
   [[noreturn]] static void RefuseQuery(const char* query);
+  static void SetPhase(bool& phase, int flag) {
+    if (flag == 0 || flag == 1) phase = flag == 1;
+  }
 
   bool initialised_ = false;
   bool continuation_ = false;

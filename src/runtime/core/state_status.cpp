@@ -63,13 +63,14 @@ bool IsStateLocked(const GlobalSystem& system, int state) {
   SystemExit(1);
 }
 
-bool EnableState(GlobalSystem& system, const double* state, bool enabled) {
+bool EnableState(GlobalSystem& system, const double* state, int flag) {
+  if (flag != 0 && flag != 1) return false;
   const std::optional<int> index = StateIndexOfPointer(system, state);
   if (!index) {
     MessageFprintf(stderr, "\nEnableState error: variable not found in Y array.\n");
     return false;
   }
-  InitializeEnableStatesIfNecessary(system).enabled[*index] = enabled;
+  InitializeEnableStatesIfNecessary(system).enabled[*index] = flag == 1;
   return true;
 }
 

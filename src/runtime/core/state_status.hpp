@@ -19,8 +19,9 @@ void ReadLockedStates(GlobalSystem& system, const std::string& baseName);
 // States are counted from 0; one out of range is fatal.
 bool IsStateLocked(const GlobalSystem& system, int state);
 
-// Holds until the end of the run. False if the address is not that of a state.
-bool EnableState(GlobalSystem& system, const double* state, bool enabled);
+// A flag of 1 enables the state and one of 0 disables it until the end of the run. False, with nothing changed, for any
+// other flag, or if the address is not that of a state.
+bool EnableState(GlobalSystem& system, const double* state, int flag);
 bool IsStateEnabled(const GlobalSystem& system, int state);
 
 // Few runs ever disable a state, so the slot of the flags is usually empty.

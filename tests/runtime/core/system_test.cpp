@@ -254,6 +254,26 @@ TEST_F(SystemTest, StatesThatAShortLockFileDoesNotReachAreUnlocked) {
   EXPECT_THAT(FatalMessageOf([&] { IsStateLocked(system, 3); }), HasSubstr("number 4 but there are 3 explicit"));
 }
 
+TEST_F(SystemTest, PhasesAndStatesAreSwitchedByZeroAndOneAlone) {
+  RunFlags& flags = system.runFlags;
+  const double* state = &system.states[1];
+  for (const bool on : {false, true}) {
+    flags.SetJacobianRunning(on);
+    flags.SetLinearizationRunning(on);
+    EXPECT_TRUE(EnableState(system, state, !on));
+    for (const int flag : {2, 3, -1}) {
+      flags.SetJacobianRunning(flag);
+      flags.SetLinearizationRunning(flag);
+      EXPECT_FALSE(EnableState(system, state, flag));
+      EXPECT_FALSE(EnableState(system, nullptr, flag));
+      EXPECT_EQ(std::tuple(flags.IsJacobianRunning(), flags.IsLinearizationRunning(), IsStateEnabled(system, 1)),
+                std::tuple(on, on, !on))
+          << flag;
+    }
+  }
+  EXPECT_EQ(printed.errors, "");
+}
+
 TEST_F(SystemTest, TheStatisticsListOnlyWhatTheSolverDid) {
   RunStatistics& statistics = system.statistics;
   statistics.adamsSteps[1] = 4;
