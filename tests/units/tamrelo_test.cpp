@@ -170,6 +170,29 @@ TEST_F(TamreloTest, DirectionalDerivativesAreThoseOfTheLag) {
   }
 }
 
+TEST_F(TamreloTest, ADirectionalDerivativeThatIsNotFiniteIsAnError) {
+  Plant plant(unit);
+  plant.Initialize();
+  plant.Step(0.01);
+  const double force = plant["F_OUT"].Get();
+  plant["value@constant"].Set(0);  // a screw without a radius
+
+  const fmi2ValueReference unknowns[] = {plant["F_OUT"].reference(), plant["der(torque@emd_TableMachine)"].reference()};
+  const fmi2ValueReference known = plant.Machine("torque").reference();
+  const double seed = 1;
+  double changes[] = {-1, -1};
+  plant.ClearLog();
+  EXPECT_EQ(plant.Try(&host::Fmi::GetDirectionalDerivative, unknowns, 2, &known, 1, &seed, changes), fmi2Error);
+  EXPECT_THAT(plant.log(), testing::ElementsAre(
+                               test::Logged(fmi2Error, "error", HasSubstr("Tamrelofmi2GetDirectionalDerivative: "))));
+  EXPECT_THAT(changes, testing::ElementsAre(-1, -1));
+  EXPECT_EQ(plant["F_OUT"].Get(), force);
+
+  plant["value@constant"].Set(0.003);
+  EXPECT_NEAR(plant.PartialDerivative(plant["F_OUT"], plant.Machine("torque")), 50000, 0.05);
+  plant.Step(0.01);
+}
+
 TEST_F(TamreloTest, ABadParameterIsFatalAtTheStartAndFailsTheStepLater) {
   Plant refused(unit);
   refused.Machine("time_constant").Set(0);

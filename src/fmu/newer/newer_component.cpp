@@ -1,5 +1,9 @@
 // The newer template: each instance has a system of its own, behind the state checks of system_api.hpp.
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "fmu/common/component.hpp"
 #include "fmu/common/logger_bridge.hpp"
 #include "fmu/common/step_driver.hpp"
@@ -34,14 +38,19 @@ class NewerComponent final : public FmuComponent {
     const std::optional<LinearSystem> matrices = getPartialDerivatives(system());
     if (!matrices) return logger_.Error(failure, "getPartialDerivatives");
 
+    // Where the model cannot be evaluated, the differences are not finite. The master is given none of them.
+    std::vector<double> changes(unknowns.size());
     for (std::size_t row = 0; row < unknowns.size(); ++row) {
-      double sum = 0;
       for (std::size_t column = 0; column < knowns.size(); ++column) {
-        sum += knownChanges[column] *
-               PartialDerivative(*matrices, ValueReference(unknowns[row]), ValueReference(knowns[column]));
+        changes[row] += knownChanges[column] *
+                        PartialDerivative(*matrices, ValueReference(unknowns[row]), ValueReference(knowns[column]));
       }
-      unknownChanges[row] = sum;
+      if (!std::isfinite(changes[row])) {
+        return logger_.Error("%sfmi2GetDirectionalDerivative: the derivative of #r%d# is not finite at t=%f",
+                             static_cast<int>(unknowns[row]), lastTime());
+      }
     }
+    std::ranges::copy(changes, unknownChanges);
     return fmi2OK;
   }
 
