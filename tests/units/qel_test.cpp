@@ -138,6 +138,20 @@ TEST_F(Qel, RunsWithTheFixedStepSolver) {
   EXPECT_NEAR(torque, Lag(0.1), 1e-6);
 }
 
+TEST_F(Qel, ARunStartedAgainSaysNothingOfTheLastOnesDiscontinuities) {
+  qel.WorkingDir(directory.path().c_str());
+  const auto start = [&](double printInterval) {
+    return qel.InitModel(0, printInterval, 1e30, 1e-8, 0, 0, 0, 0, dynamic, 0, 4, 3, inputs.data(), outputs.data());
+  };
+  ASSERT_EQ(start(0.01), 1);
+  ASSERT_EQ(qel.Outputs(0.05, 3, outputs.data()), 1);
+  printed.clear();
+  ASSERT_EQ(start(-1), 1);
+  ASSERT_EQ(qel.Outputs(0.05, 3, outputs.data()), 1);
+  EXPECT_THAT(printed, testing::Not(HasSubstr("discontinuity at")));
+  EXPECT_NEAR(torque, Lag(0.05), 1e-6);
+}
+
 TEST_F(Qel, InputsGivenWithOutputsFirstActFromThenOn) {
   for (const double start : {0.0, -5.0}) {
     demand = 0;

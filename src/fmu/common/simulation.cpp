@@ -27,6 +27,8 @@ void InitializeModel(Model& model, GlobalSystem& system, double startTime) {
   // What is left of an earlier run's last step would upset the search for an equilibrium.
   system.targetTime = -timeBeforeStart;
   system.stopRequested = false;
+  // A run that was not ended leaves its discontinuities behind, and the solver would report the last as it starts.
+  system.discontinuity.messages = {};
   model.LoadModelData(system);
   system.context.settings.SetCommunicationInterval(system.options.printInterval);
   system.context.settings.SetStartTime(startTime);
