@@ -48,11 +48,30 @@ TEST_F(NewerTemplate, AFailedStepLeavesTheInstanceReady) {
     EXPECT_THAT([&] { probe.Step(1); }, ThrowsMessage<host::Error>(HasSubstr(text)));
     EXPECT_THAT(probe.log().back(), Logged(fmi2Error, "stepping", "NewerProbefmi2DoStep failed at 0.000000"));
   }
-  EXPECT_THAT([&] { probe.Step(-1); }, ThrowsMessage<host::Error>(HasSubstr("trying to integrate backwards")));
+  EXPECT_EQ(TryStep(probe, 0, -1), fmi2Error);
+  EXPECT_THAT(probe.log().back(), Logged(fmi2Error, "stepping", "NewerProbefmi2DoStep failed at 0.000000"));
 
   probe["fault@probe"].Set(probe::none);
   probe.Step(1);
   EXPECT_EQ(LastTime(probe), 1);
+}
+
+TEST_F(NewerTemplate, NoStepGoesBackInTime) {
+  constexpr double h = 0x1p-12;
+  UseFixedStep(probe, h);
+  probe.Initialize();
+  probe.Step(h / 2);  // too short for a fixed step, so the system stays at 0
+
+  const std::pair<double, double> steps[] = {{h / 2, -h / 4}, {h / 2, -h}, {h / 2, -0x1p-100}};
+  for (const auto& [time, stepSize] : steps) {
+    probe.ClearLog();
+    EXPECT_EQ(TryStep(probe, time, stepSize), fmi2Error) << stepSize;
+    EXPECT_THAT(probe.log(), ElementsAre(Logged(fmi2Error, "stepping", "NewerProbefmi2DoStep failed at 0.000122")));
+    EXPECT_EQ(LastTime(probe), h / 2);
+  }
+  probe.Step(h / 2);
+  EXPECT_EQ(probe["y"].Get(), 1 - h) << "one Euler step, of the pending half and this one";
+  EXPECT_EQ(LastTime(probe), h);
 }
 
 TEST_F(NewerTemplate, ANormalExitSucceedsAndStopsTheRun) {

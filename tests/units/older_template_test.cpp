@@ -116,6 +116,25 @@ TEST_F(OlderTemplate, ASecondInstanceSharesTheSystemButNotThePorts) {
   EXPECT_EQ(onlooker["T_shaft"].Get(), 0);
 }
 
+TEST_F(OlderTemplate, AnInstanceStepsOnlyFromWhereTheSharedSystemStands) {
+  host::Instance other(motor.unit());
+  for (const char* input : {"Omega_shaft", "Tcmd", "U_low"}) other[input].Set(motor[input].Get());
+  other.Initialize({.startTime = -1e3});
+  EXPECT_EQ(TryStep(motor, 0, 1e-4), fmi2Error) << "never initialised itself";
+  EXPECT_THAT(motor.log(), ElementsAre(Logged(fmi2Error, "stepping", "Pellarofmi2DoStep failed at 0.000000")));
+
+  RunMotor();
+  other.Initialize();
+  motor.ClearLog();
+  EXPECT_EQ(TryStep(motor, 0.1, 0.1), fmi2Error) << "the other has started the system again";
+  EXPECT_THAT(motor.log(), ElementsAre(Logged(fmi2Error, "stepping", "Pellarofmi2DoStep failed at 0.100000")));
+  EXPECT_EQ(LastTime(motor), 0.1);
+
+  other.Step(0.1);
+  EXPECT_EQ(TryStep(motor, 0.1, 0.1), fmi2OK) << "the system stands where this instance does";
+  EXPECT_NEAR(motor["T_shaft"].Get(), 4 * (1 - std::exp(-2)), 1e-5);
+}
+
 TEST_F(OlderTemplate, AModelWithoutStatesTakesNoStepLongerThanThePrintInterval) {
   host::Instance supply(host::BuiltUnit("Varsk"));
   supply.Initialize();

@@ -164,6 +164,28 @@ TEST_P(Templates, ABadStepIsRefusedAndChangesNothing) {
   EXPECT_NEAR(probe["y"].Get(), 0.75 * 0.75, 1e-12);
 }
 
+TEST_P(Templates, NoToleranceLetsAStepBeginFarFromTheLastTime) {
+  const std::function<void(host::Instance&)> widenings[] = {
+      [](host::Instance& probe) { probe.Initialize({.tolerance = 1e300}); },
+      [](host::Instance& probe) {
+        probe["tolerance@solver"].Set(1);
+        probe.Initialize();
+      }};
+  for (const auto& widen : widenings) {
+    host::Instance probe(unit);
+    UseFixedStep(probe, 1e-4);
+    widen(probe);
+    probe.Step(1e-4);
+    for (const double time : {0.01, 2e-4, 0.0}) {
+      probe.ClearLog();
+      EXPECT_EQ(TryStep(probe, time, 1e-4), fmi2Error) << time;
+      EXPECT_THAT(probe.log(), ElementsAre(Logged(fmi2Error, "stepping", HasSubstr("Time rollback is not allowed"))));
+      EXPECT_EQ(LastTime(probe), 1e-4);
+    }
+    EXPECT_EQ(TryStep(probe, 1.5e-4, 1e-4), fmi2OK) << "within a relative band of nearly 1";
+  }
+}
+
 TEST_P(Templates, TheLastStepIsShortenedToTheStopTime) {
   host::Instance probe(unit);
   probe.Initialize({.stopTime = 1});

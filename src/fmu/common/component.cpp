@@ -1,5 +1,6 @@
 #include "fmu/common/component.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -37,6 +38,10 @@ std::optional<std::string> ResourceDirectory(const Logger& logger, const char* l
   logger.Debug("%sfmi2InstantiateSlave: the %s directory does not exist", directory.c_str());
   return std::nullopt;
 }
+
+// A relative tolerance is below 1. A wider band would let a step begin anywhere, and the system integrate all the way
+// there; this one keeps it between 0 and twice the time reached.
+constexpr double widestBand = 0x1.fffffffffffffp-1;
 
 }  // namespace
 
@@ -105,6 +110,10 @@ fmi2Status FmuComponent::ExitInitializationMode() {
   return fmi2OK;
 }
 
+bool FmuComponent::IsAt(double time, double reached) const {
+  return std::abs(time - reached) <= std::abs(reached) * std::min(settings_[SolverSettings::tolerance], widestBand);
+}
+
 fmi2Status FmuComponent::DoStep(double time, double stepSize) {
   constexpr const char* failedAt = "%sfmi2DoStep failed at %f";
   const auto refuse = [this](const char* format, auto... arguments) {
@@ -112,8 +121,8 @@ fmi2Status FmuComponent::DoStep(double time, double stepSize) {
   };
 
   if (!std::isfinite(time) || !std::isfinite(stepSize)) return refuse(failedAt, time);
-  const double tolerance = settings_[SolverSettings::tolerance];
-  if (const bool continues = std::abs(time - lastTime_) <= std::abs(lastTime_) * tolerance; !continues) {
+  if (!IsAt(time, lastTime_)) {
+    const double tolerance = settings_[SolverSettings::tolerance];
     return refuse(
         "%sfmi2DoStep: Current communication point (%f) does not match last evaluation time (%f) within tolerance %f. "
         "Time rollback is not allowed",
@@ -126,7 +135,7 @@ fmi2Status FmuComponent::DoStep(double time, double stepSize) {
 
   const bool shortened = time + stepSize > stopTime_;
   const double end = shortened ? stopTime_ : time + stepSize;
-  if (!CanStepTo(end)) return refuse(failedAt, time);
+  if (!CanStep(time, stepSize, end)) return refuse(failedAt, time);
   if (shortened) {
     logger_.Report(fmi2Warning, "stepping",
                    "%sfmi2DoStep: Going beyond the final time (%f) is not allowed. Step size reduced to %f\n",

@@ -61,6 +61,9 @@ class FmuComponent {
 
   static constexpr double noStopTime = std::numeric_limits<double>::max();
 
+  // Whether a time is the communication point reached, within the relative tolerance of the settings.
+  bool IsAt(double time, double reached) const;
+
   // Each logs its failure, and gives what its caller is to return.
   bool ReportNoSystem() const;
   fmi2Status Refuse(const char* function, ValueReference reference, Access why) const;
@@ -79,8 +82,9 @@ class FmuComponent {
   // Readies the system, with its files in the directory if there is one, and fills the settings. Logs any failure.
   virtual bool SetUp(const std::optional<std::string>& directory) = 0;
   virtual Start StartRun() = 0;
-  // Whether the step can be tried at all; if not, it is refused with nothing changed.
-  virtual bool CanStepTo(double end) const = 0;
+  // Whether the step can be tried at all; if not, it is refused with nothing changed. The end is that of a step
+  // shortened to the stop time.
+  virtual bool CanStep(double start, double stepSize, double end) const = 0;
   virtual Step StepTo(double end) = 0;
 
   // The variables, the states or their derivatives; nothing for a class that the template does not serve.

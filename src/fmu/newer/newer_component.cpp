@@ -98,7 +98,11 @@ class NewerComponent final : public FmuComponent {
     return started ? Start::done : Start::failed;
   }
 
-  bool CanStepTo(double end) const override { return CanIntegrateTo(system(), end); }
+  // A system whose last interval was too short for a fixed step still stands before the time reached, so a step back
+  // would not be refused below.
+  bool CanStep(double, double stepSize, double end) const override {
+    return stepSize >= 0 && CanIntegrateTo(system(), end);
+  }
 
   Step StepTo(double end) override {
     const ApiResult result = SystemApiDoStep(checked_, StepOrder::inputsFirst, end, inputs_, outputs_);

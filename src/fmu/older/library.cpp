@@ -98,6 +98,7 @@ void Library::RemoveInstance() {
 }
 
 void Library::ReplaceSystem(std::unique_ptr<GlobalSystem> replacement) {
+  reachedTime_.reset();
   const std::lock_guard lock(systemMutex_);
   system.swap(replacement);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
 
 #include "fmu/common/guard.hpp"
 #include "fmu/common/simulation.hpp"
@@ -34,6 +35,11 @@ class Library : public Simulation {
   // Whether a run has been started, and the time is one that it can be asked for.
   bool CanStepTo(double end) const;
 
+  // The communication point at which the system stands: where its run started, then the end of each step, whichever
+  // host asked for them. A fixed-step run may not yet have integrated the last bit of the way. None without a run.
+  std::optional<double> reachedTime() const { return reachedTime_; }
+  void Reached(double time) { reachedTime_ = time; }
+
   // The ways of ending the system, which do nothing if there is none. The first is false after a fatal exit.
   bool TerminateWorker();
   void SignalModelUnload();
@@ -51,6 +57,7 @@ class Library : public Simulation {
 
   std::mutex systemMutex_;  // keeps a stop request from a system that is coming or going
   int instanceCount_ = 0;
+  std::optional<double> reachedTime_;
 };
 
 Library& ThisLibrary();

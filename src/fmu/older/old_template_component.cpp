@@ -64,16 +64,24 @@ class OldTemplateComponent final : public FmuComponent {
       } else {
         InitModelWorker(library_, startTime_, noResultsFile, settings_, inputs_, outputs_);
       }
+      library_.Reached(system.time);
       views_.Refresh(system, logger_);
     });
+    startedRun_ = started;
     return started ? Start::done : Start::failed;
   }
 
-  bool CanStepTo(double end) const override { return library_.CanStepTo(end); }
+  // The system is every instance's, and another may have started it again, or moved it on, since this one's last step.
+  bool CanStep(double start, double, double end) const override {
+    const std::optional<double> reached = library_.reachedTime();
+    return startedRun_ && reached && IsAt(start, *reached) && library_.CanStepTo(end);
+  }
 
   Step StepTo(double end) override {
     const auto step = [&](GlobalSystem& system) { StepInputsFirst(system, end, inputs_, outputs_); };
-    return library_.TryOnSystem("fmi2DoStep", step) ? Step::done : Step::fatal;
+    if (!library_.TryOnSystem("fmi2DoStep", step)) return Step::fatal;
+    library_.Reached(end);
+    return Step::done;
   }
 
   std::optional<std::span<const double>> Values(ValueReferenceClass valueClass) const override {
@@ -107,6 +115,7 @@ class OldTemplateComponent final : public FmuComponent {
 
   Library& library_ = ThisLibrary();
   GlobalParamViews views_;
+  bool startedRun_ = false;  // this instance has itself initialised a run
 };
 
 }  // namespace

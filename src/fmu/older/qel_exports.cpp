@@ -43,7 +43,10 @@ int SetParam(const char* function, int index, Value value) {
 
 template <class Step>
 int TryStep(const char* function, double end, Step step) {
-  return ThisLibrary().CanStepTo(end) && ThisLibrary().TryOnSystem(function, step);
+  Library& library = ThisLibrary();
+  const bool stepped = library.CanStepTo(end) && library.TryOnSystem(function, step);
+  if (stepped) library.Reached(end);
+  return stepped;
 }
 
 // The lists are C's, as the host holds them by plain pointers. Without memory there is none, or a name is null.
@@ -230,12 +233,14 @@ int QELInitModel(double startTime, double printInterval, double maxStep, double 
     library.GetOrCreateSystem();
     InitModelWorker(library, startTime, printInterval, settings, HostArray(inputs, inputCount),
                     HostArray(outputs, outputCount));
+    library.Reached(library.system->time);
   });
 }
 
 int QELInitializeConditions(double startTime, int outputCount, double* outputs) {
-  return ThisLibrary().TryOnSystem(__func__, [&](GlobalSystem&) {
+  return ThisLibrary().TryOnSystem(__func__, [&](GlobalSystem& system) {
     InitializeConditions(ThisLibrary(), startTime, HostArray(outputs, outputCount));
+    ThisLibrary().Reached(system.time);
   });
 }
 
@@ -251,6 +256,7 @@ int QELSetUpFixedStepSolver(double startTime, int inputCount, int outputCount, i
       result = wrongOutputCount;
     } else {
       FixedStepSetUpWorker(library, startTime, printInterval, {.step = step, .order = order, .adamsFamily = family});
+      library.Reached(system.time);
       result = started;
     }
   });
