@@ -40,7 +40,7 @@ std::optional<std::string> ResourceDirectory(const Logger& logger, const char* l
 }
 
 // A relative tolerance is below 1. A wider band would let a step begin anywhere, and the system integrate all the way
-// there; this one keeps it between 0 and twice the time reached.
+// there; this one keeps the start of a step strictly between 0 and twice the time reached.
 constexpr double widestBand = 0x1.fffffffffffffp-1;
 
 }  // namespace
