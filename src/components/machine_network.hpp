@@ -7,6 +7,8 @@
 
 namespace qel {
 
+enum MachineStateIndex : int { torqueState };
+
 // Each model numbers its variables in its own way; Index is its enumeration of them, with the names used here.
 template <class Index, const Instance& machine>
 class MachineNetwork : public Network {
@@ -48,7 +50,7 @@ class MachineNetwork : public Network {
       frame.Block(machine, [&] { v[Index::efficiency] = EMDTMF01_calc_efficiency(machine_, point(), losses); });
     }
     frame.Block(machine, [&] {
-      frame.derivatives[0] =
+      frame.derivatives[torqueState] =
           EMDTMF01_calc(frame, machine_, point(), v[Index::torqueDemand],
                         {v[Index::minimumTorque], v[Index::maximumTorque]}, losses, {v[Index::outputLosses]});
     });

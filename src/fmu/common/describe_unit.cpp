@@ -51,8 +51,9 @@ std::string Title(std::string_view title, const Instance& owner) {
   return std::string(title) + " of " + InstanceName(owner);
 }
 
-bool Presets(std::span<const PresetVariable> presets, const Variable& variable) {
-  return std::ranges::find(presets, variable.index, &PresetVariable::variable) != presets.end();
+template <class Preset>
+bool Presets(std::span<const Preset> presets, const Variable& variable) {
+  return std::ranges::find(presets, variable.index, &Preset::variable) != presets.end();
 }
 
 // Lists the variables of a model whose parameters have been read, so that the start values are those that a run uses.

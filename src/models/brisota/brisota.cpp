@@ -52,7 +52,7 @@ constexpr Variable variables[] = {
     {position, unitInterface, "Position", "Position", "", 82},
 };
 
-constexpr PresetVariable states[] = {{positionIntegral}, {speedIntegral}};
+constexpr StateVariable states[] = {{positionState, positionIntegral}, {speedState, speedIntegral}};
 
 constexpr Port inputs[] = {
     {"Position", position, "measured position, in the unit of the set point; the default gains are for cm", "cm"},

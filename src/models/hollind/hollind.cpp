@@ -54,7 +54,7 @@ constexpr Variable variables[] = {
 };
 
 enum StateIndex : int { speedState, angleState };
-constexpr PresetVariable states[] = {{speed}, {angle}};
+constexpr StateVariable states[] = {{speedState, speed}, {angleState, angle}};
 
 constexpr Port inputs[] = {
     {"T_load", torqueInput, "torque on the shaft; a positive one raises x_shaft", "Nm"},

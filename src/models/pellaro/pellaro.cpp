@@ -65,7 +65,7 @@ constexpr Variable variables[] = {
 };
 
 constexpr PresetVariable fixedVariables[] = {{temperature, "25"}, {casingSpeed}, {casingAngle}};
-constexpr PresetVariable states[] = {{torque}};
+constexpr StateVariable states[] = {{torqueState, torque}};
 
 constexpr Port inputs[] = {
     {"Omega_shaft", speedInput, "shaft speed, positive against the torque", "rev/min"},

@@ -152,7 +152,7 @@ constexpr Variable variables[] = {
 };
 
 constexpr PresetVariable fixedVariables[] = {{groundPotential}, {temperature, "25"}, {casingSpeed}, {casingAngle}};
-constexpr PresetVariable states[] = {{torque}};
+constexpr StateVariable states[] = {{torqueState, torque}};
 
 constexpr Port inputs[] = {
     {"torque_input", torqueDemand, "torque demand", "Nm"},

@@ -62,7 +62,7 @@ constexpr Variable variables[] = {
 constexpr PresetVariable fixedVariables[] = {{freeEndForce}};
 
 enum StateIndex : int { velocityState, displacementState };
-constexpr PresetVariable states[] = {{velocity}, {displacement}};
+constexpr StateVariable states[] = {{velocityState, velocity}, {displacementState, displacement}};
 
 constexpr Port inputs[] = {{"F_INPUT", forceInput, "force on the mass, positive towards the higher limit", "N"}};
 constexpr Port outputs[] = {

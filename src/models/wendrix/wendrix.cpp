@@ -44,7 +44,7 @@ constexpr Variable variables[] = {
     {reference, unitInterface, "REFERENCE", "REFERENCE", "", 75},
 };
 
-constexpr PresetVariable states[] = {{positionIntegral}, {speedIntegral}};
+constexpr StateVariable states[] = {{positionState, positionIntegral}, {speedState, speedIntegral}};
 
 constexpr Port inputs[] = {
     {"VEL_FB", speed, "measured motor speed, positive when the position rises", "rev/min"},

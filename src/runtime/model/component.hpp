@@ -48,6 +48,13 @@ struct BoundInstance : Instance {
   std::span<const std::string> texts;
 };
 
+// Ends the constant evaluation of a name that the type's table lacks. The compiler's report shows the name, and the
+// table as the argument of Component, in the lines above: "in 'constexpr' expansion of
+// 'qel::Component<qel::massParameters>::Position<qel::ParamType::real>::Position(((const char*)"mas"))'".
+consteval void RequireParameter(bool found) {
+  if (!found) throw "no parameter of this name and kind in the type's table";
+}
+
 // The base of a type's class, which adds an accessor for each parameter and its store:
 //   double ratio() const { return Real("ratio"); }
 // Names are looked up by the compiler. The types of a family can share one class if they keep the positions of the
@@ -61,9 +68,14 @@ class Component : public BoundInstance {
   template <ParamType kind>
   struct Position {
     consteval Position(const char* name) {
-      for (const Parameter* parameter = parameters; parameter->name != name || parameter->type != kind; ++parameter) {
-        if (parameter->type == kind) ++index;
+      bool found = false;
+      for (const Parameter& parameter : parameters) {
+        if (parameter.type != kind) continue;
+        found = parameter.name == name;
+        if (found) break;
+        ++index;
       }
+      RequireParameter(found);
     }
     std::size_t index = 0;
   };

@@ -18,6 +18,7 @@
 
 #include "runtime/core/state_status.hpp"
 #include "runtime/model/model.hpp"
+#include "runtime/model/table_checks.hpp"
 
 namespace qel {
 
@@ -176,10 +177,6 @@ class FramedModel final : public Model {
   }
 
  private:
-  static_assert(std::ranges::all_of(tables.variables, [](const Variable& variable) {
-    return &tables.variables[variable.index] == &variable;
-  }));
-
   template <std::size_t count, class Action>
   static void ForEach(Action action) {
     [&]<std::size_t... i>(std::index_sequence<i...>) { (action(i), ...); }
@@ -210,6 +207,7 @@ class FramedModel final : public Model {
 
 template <class Circuit, const ModelDefinition& tables>
 std::unique_ptr<Model> MakeModel() {
+  static_assert(CheckTables<tables>(), "a row of the model's tables breaks a rule of runtime/model/table_checks.hpp");
   return std::make_unique<FramedModel<Circuit, tables>>();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 
 #include "runtime/core/exit.hpp"
 #include "runtime/core/global_params.hpp"
@@ -45,6 +46,11 @@ Model::Model(const ModelDefinition& definition, const std::vector<ModelParameter
 }
 
 BoundInstance Model::Bind(const Instance& instance) const {
+  if (!instance.type.parameters.empty() &&
+      std::ranges::find(definition_.instances, instance) == definition_.instances.end()) {
+    throw std::logic_error(std::string(definition_.name) + " binds " + InstanceName(instance) + " (" +
+                           std::string(instance.alias) + "), which has parameters but is not in its instances[]");
+  }
   const auto slice = [&](auto values, ParamType type) {
     for (const Instance& earlier : definition_.instances) {
       if (earlier == instance) break;

@@ -25,7 +25,8 @@ class Model : public Equations {
   // They keep their values from one system to the next.
   std::span<double> variables() { return variables_; }
 
-  // The instance with its parameter values.
+  // The instance with its parameter values. Throws std::logic_error for one with parameters that the tables do not
+  // list.
   BoundInstance Bind(const Instance& instance) const;
 
   // A new system for this model, made current. The model serves one system at a time, and must outlive it.

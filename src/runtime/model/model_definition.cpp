@@ -7,8 +7,8 @@
 namespace qel {
 namespace {
 
-Parameter AsParameter(ParamType type, const Variable& variable, const PresetVariable& preset) {
-  return {type, variable.name, variable.title, variable.unit, preset.defaultText};
+Parameter AsParameter(ParamType type, const Variable& variable, std::string_view defaultText) {
+  return {type, variable.name, variable.title, variable.unit, defaultText};
 }
 
 void ApplyValue(std::vector<ModelParameter>& list, const ParameterValue& value) {
@@ -34,10 +34,11 @@ std::vector<ModelParameter> ListParameters(const ModelDefinition& definition) {
   std::map<ParamType, int> valueCounts;
   for (int owner = 0; owner < std::ssize(definition.instances); ++owner) {
     const Instance& instance = definition.instances[owner];
-    const auto addIfOwned = [&](ParamType type, int valueIndex, const PresetVariable& preset) {
+    const auto addIfOwned = [&](ParamType type, int valueIndex, const auto& preset) {
       const Variable& variable = definition.variables[preset.variable];
       if (variable.owner != instance) return;
-      list.push_back({{type, valueIndex, preset.variable, owner}, instance, AsParameter(type, variable, preset)});
+      list.push_back(
+          {{type, valueIndex, preset.variable, owner}, instance, AsParameter(type, variable, preset.defaultText)});
     };
 
     for (const Parameter& parameter : instance.type.parameters) {

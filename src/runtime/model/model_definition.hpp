@@ -16,13 +16,17 @@ namespace qel {
 class Model;
 
 struct Variable {
-  int index;  // its place in the table
+  int index;  // its place in the table, which the model's enumeration of its variables gives
   Instance owner;
   std::string_view name;
   std::string_view title;
   std::string_view unit;
+  // The number that names the variable in its line of the model's variable information, as "Param_Id=61"; nothing
+  // computes with it. A new variable takes any number that no other variable of its model has.
   int paramId;
-  bool saved = true;  // in the results
+  // The flag that opens that line: true for a variable that a run stores in its results and shows, false for an
+  // intermediate one such as a power that no port carries. It changes no value, and the units store no results.
+  bool saved = true;
 
   constexpr bool hidden() const { return name.empty(); }
 };
@@ -37,10 +41,18 @@ struct Port {
   std::string_view unit;
 };
 
-// A variable that takes its value from the registry: at the start for a state, and throughout for a fixed variable.
+// A fixed variable, which takes its value from the registry throughout.
 struct PresetVariable {
   int variable;
   std::string_view defaultText = "0";
+};
+
+// A state, whose initial value the registry holds. The index is its place among the system's states and derivatives,
+// which the network's equations name by the model's enumeration of its states; a row's index is its place in the table.
+struct StateVariable {
+  int index;
+  int variable;
+  std::string_view defaultText = "0";  // of the initial value
 };
 
 // A default that differs from the one that the instance's type declares.
@@ -59,15 +71,17 @@ struct ModelDefinition {
   const char* name;  // the model identifier
   std::string_view description;
 
-  // Those that own registry entries, in the registry's order. Each has its parameters, then its fixed variables, then
-  // the initial values of its states.
+  // Those that own registry entries, in the registry's order: every instance with parameters, fixed variables or
+  // states, and no other. Each has its parameters, then its fixed variables, then the initial values of its states.
   std::span<const Instance> instances;
   std::span<const ParameterValue> parameterValues;
   std::span<const GlobalParameter> globalParameters;  // all are reals
 
   std::span<const Variable> variables;
   std::span<const PresetVariable> fixedVariables;
-  std::span<const PresetVariable> states;  // with none, the system has one placeholder state that stays 0
+  std::span<const StateVariable> states;  // with none, the system has one placeholder state that stays 0
+  // The unit's interface, in the order of its value references. Each copies one variable, whose owner is mostly
+  // unitInterface for an input; the names are those that a master sees.
   std::span<const Port> inputs;
   std::span<const Port> outputs;
 

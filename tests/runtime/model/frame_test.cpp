@@ -37,7 +37,8 @@ constexpr Variable variables[] = {
     Hidden(seenTime, 11, false),
 };
 constexpr PresetVariable fixedVariables[] = {{floorLevel, "-1"}};
-constexpr PresetVariable states[] = {{level, "0.25"}};
+enum StateIndex : int { levelState };
+constexpr StateVariable states[] = {{levelState, level, "0.25"}};
 constexpr Port inputs[] = {{"inflow", inflow}};
 constexpr Port outputs[] = {{"demand", demand}};
 
@@ -71,7 +72,8 @@ class Tank : public Network {
     frame.Block(timer, [&] { frame.evaluation.discontinuity().ReportTimeDiscon(timer_.alarm()); });
     frame.Assign(demand, valve_.gain() * v[inflow]);
     frame.Block(valve, [&] {
-      frame.derivatives[0] = LockedMin(frame.evaluation.discontinuity(), v[demand], valve_.capacity(), valve_.branch);
+      frame.derivatives[levelState] =
+          LockedMin(frame.evaluation.discontinuity(), v[demand], valve_.capacity(), valve_.branch);
       v[level] = std::fmax(v[level], v[floorLevel]);
       if (valve_.fault() > 0) frame.evaluation.discontinuity().SetSubmodelDisconFlag(CallFlag{valve_.fault()});
       if (valve_.fault() < 0) frame.evaluation.discontinuity().RequestPanicStepReduction();
@@ -96,6 +98,17 @@ constexpr ModelDefinition tank{.name = "Tank",
                                .outputs = outputs,
                                .make = MakeModel<Tank, tank>};
 
+// The timer has parameters, but is not listed, so it would have none of its own to read.
+constexpr Instance valveOnly[] = {valve};
+constexpr ModelDefinition forgetfulTank{.name = "ForgetfulTank",
+                                        .instances = valveOnly,
+                                        .variables = variables,
+                                        .fixedVariables = fixedVariables,
+                                        .states = states,
+                                        .inputs = inputs,
+                                        .outputs = outputs,
+                                        .make = MakeModel<Tank, forgetfulTank>};
+
 struct FrameTest : testing::Test, TestModel {
   FrameTest() : TestModel(tank) { system->discontinuity.BeginDisconStep(0, 100); }
 
@@ -112,6 +125,12 @@ TEST_F(FrameTest, TheTablesGiveTheRegistryAndTheVariableStrings) {
   EXPECT_EQ(info[inflow], "1 expseu instance 1 inflow Param_Id=7 Data_Path=inflow@expseu_");
   EXPECT_EQ(info[level], "1 VALVE instance 3 level [m] Param_Id=9 Data_Path=h@valve");
   EXPECT_EQ(info[seenTime], "0 HIDDEN Param_Id=11");
+}
+
+TEST(FramedModel, RefusesToBindAnInstanceWithParametersThatTheTablesDoNotList) {
+  EXPECT_THAT([] { forgetfulTank.make(); },
+              testing::ThrowsMessage<std::logic_error>(
+                  "ForgetfulTank binds TIMER instance 1 (timer), which has parameters but is not in its instances[]"));
 }
 
 TEST_F(FrameTest, AStartOfRunKeepsTheHostsValuesAndFollowsItsGlobalParameters) {

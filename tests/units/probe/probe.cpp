@@ -27,7 +27,8 @@ constexpr Variable variables[] = {
     {y, instances[0], "y", "level", "m", 2},
     {evaluations, instances[0], "evaluations", "count of evaluations", "", 3},
 };
-constexpr PresetVariable states[] = {{y, "1"}};
+enum StateIndex : int { yState };
+constexpr StateVariable states[] = {{yState, y, "1"}};
 constexpr Port inputs[] = {{"u", u, "inflow", "m/s"}};
 constexpr Port outputs[] = {{"y", y, "level", "m"}};
 
@@ -55,7 +56,7 @@ class Decay : public Network {
   template <class Frame>
   void Evaluate(Frame& frame) {
     ++v[evaluations];
-    frame.Block(instances[0], [&] { frame.derivatives[0] = v[u] - probe_.rate() * v[y]; });
+    frame.Block(instances[0], [&] { frame.derivatives[yState] = v[u] - probe_.rate() * v[y]; });
     if (probe_.fault() == Fault::exitInLinearisation && frame.evaluation.system.runFlags.IsLinearizationRunning())
       Exit();
     if (frame.evaluation.time < 0.5) return;

@@ -1,0 +1,19 @@
+// Refused: Table::states, 0>.*list the states in the order of their indices
+// The network would take the rate of the velocity for that of the position.
+#include "tests/runtime/model/table_faults/spring.hpp"
+
+namespace qel {
+
+constexpr Instance instances[] = {spring};
+enum VariableIndex : int { position, velocity };
+constexpr Variable variables[] = {
+    {position, spring, "x", "position", "m", 1},
+    {velocity, spring, "v", "velocity", "m/s", 2},
+};
+enum StateIndex : int { positionState, velocityState };
+constexpr StateVariable states[] = {{velocityState, velocity}, {positionState, position}};
+
+constexpr ModelDefinition definition{
+    .instances = instances, .variables = variables, .states = states, .make = MakeModel<Idle, definition>};
+
+}  // namespace qel
