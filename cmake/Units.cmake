@@ -44,10 +44,13 @@ endfunction()
 #   SOURCES      define the exports, which a static library cannot do; $<TARGET_OBJECTS:...> may stand among them
 #   DESCRIPTION  defines fmi::DescribeUnit for the program that writes modelDescription.xml
 #   LINKS        serve both the library and that program
+# An archive in build/fmus/ is delivered, and is named in the property DELIVERED_UNITS of the target units, from which
+# tests/units/packaging_test.cpp takes the archives that it tests.
 function(add_fmu name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "DIRECTORY" "EXPORTS;SOURCES;DESCRIPTION;LINKS;RESOURCES")
   if(NOT arg_DIRECTORY)
     set(arg_DIRECTORY ${UNITS_DIRECTORY})
+    set_property(TARGET units APPEND PROPERTY DELIVERED_UNITS ${name})
   endif()
   set(contents ${CMAKE_CURRENT_BINARY_DIR}/${name}.contents)
   set(archive ${arg_DIRECTORY}/${name}.fmu)
@@ -88,11 +91,16 @@ function(add_unit_objects name)
 endfunction()
 
 # add_unit(<Name> TEMPLATE newer|older [MODEL <target>] [DIRECTORY <path>])
-# Joins a model, by default the library <name>_model in lower case, to one of the two templates.
+# Joins a model, by default the library <name>_model in lower case, to one of the two templates. The model of a
+# delivered unit is named in the global property DELIVERED_MODELS, from which tests/models makes <model>_test, with the
+# tests that every model must pass.
 function(add_unit name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "TEMPLATE;MODEL;DIRECTORY" "")
   if(NOT arg_MODEL)
     string(TOLOWER ${name}_model arg_MODEL)
+  endif()
+  if(NOT arg_DIRECTORY)
+    set_property(GLOBAL APPEND PROPERTY DELIVERED_MODELS ${arg_MODEL})
   endif()
   if(arg_TEMPLATE STREQUAL "older")
     set(exports ${QEL_EXPORTS})

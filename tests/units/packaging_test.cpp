@@ -2,9 +2,11 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -49,14 +51,27 @@ struct Packed {
   int derivatives;
 };
 
-void PrintTo(const Packed& unit, std::ostream* stream) { *stream << unit.name; }
-
+// What each delivered archive must declare. A unit without a row fails the tests that need it.
 const std::vector<Packed> units = {
     // name, interface, inputs, outputs, derivatives
     {"Corvath", bothTypes, 0, 5, 4}, {"Pellaro", older, 4, 3, 0}, {"Quindle", older, 3, 4, 0},
     {"Tamrelo", newer, 4, 2, 1},     {"Varsk", older, 2, 2, 0},   {"Wendrix", newer, 3, 1, 2},
     {"Brisota", older, 2, 1, 0},     {"Hollind", older, 2, 2, 0}, {"Ulvenor", newer, 1, 3, 2},
 };
+
+// Those that the build delivers, as add_fmu has recorded them: "Brisota,Corvath,...".
+std::vector<std::string> DeliveredUnits() {
+  std::vector<std::string> names;
+  std::istringstream list(DELIVERED_UNITS);
+  for (std::string name; std::getline(list, name, ',');) names.push_back(name);
+  return names;
+}
+
+const Packed& RowOf(const std::string& name) {
+  const auto row = std::ranges::find(units, name, &Packed::name);
+  if (row == units.end()) throw std::out_of_range(name + " has no row in the units of packaging_test.cpp");
+  return *row;
+}
 
 std::vector<std::string> OutputLines(const std::string& command) {
   std::string output;
@@ -77,7 +92,7 @@ std::vector<int> Indices(std::span<const XmlElement> unknowns) {
 
 const XmlElement& TypeOf(const XmlElement& variable) { return variable.children.at(0); }
 
-class Packaging : public testing::TestWithParam<Packed> {
+class Packaging : public testing::TestWithParam<std::string> {
  protected:
   std::string LibraryArgument() const { return " '" + unit.library().path().string() + "'"; }
 
@@ -95,13 +110,15 @@ class Packaging : public testing::TestWithParam<Packed> {
     return IndicesWhere([&](const XmlElement& variable) { return variable.Attribute("causality") == causality; });
   }
 
-  const host::Unit unit = host::BuiltUnit(GetParam().name);
+  const Packed& expected() const { return RowOf(GetParam()); }
+
+  const host::Unit unit = host::BuiltUnit(GetParam());
   const XmlElement& description = unit.description();
   const std::span<const XmlElement> variables = description.List("ModelVariables");
 };
 
 TEST_P(Packaging, ExportsExactlyItsInterface) {
-  const Interface& interface = GetParam().interface;
+  const Interface& interface = expected().interface;
   const auto exports = OutputLines(NM " --dynamic --defined-only --just-symbols" + LibraryArgument());
   EXPECT_THAT(exports, Contains(StartsWith("fmi2")).Times(interface.fmiExports));
   EXPECT_THAT(exports, Contains(StartsWith("QEL")).Times(interface.qelExports));
@@ -121,7 +138,7 @@ TEST_P(Packaging, NeedsOnlyTheCLibrary) {
 TEST_P(Packaging, UnloadsAfterARun) {
   std::string library;
   {
-    host::Instance instance(host::BuiltUnit(GetParam().name));
+    host::Instance instance(host::BuiltUnit(GetParam()));
     instance.Initialize();
     instance.Step(1e-3);
     library = instance.unit().library().path();
@@ -135,9 +152,9 @@ TEST_P(Packaging, DeclaresWhatItCanDo) {
   for (const auto& [name, value] : description.Child("CoSimulation")->attributes) {
     if (value == "true") capabilities.insert(name);
   }
-  EXPECT_EQ(capabilities, GetParam().interface.capabilities);
+  EXPECT_EQ(capabilities, expected().interface.capabilities);
   EXPECT_EQ(description.Child("ModelExchange") != nullptr, unit.fmi().GetDerivatives != nullptr);
-  EXPECT_EQ(unit.name(), GetParam().name);
+  EXPECT_EQ(unit.name(), GetParam());
   EXPECT_TRUE(is_directory(unit.directory() / "resources"));
   EXPECT_TRUE(description.Child("DefaultExperiment")->Has("stopTime"));
 }
@@ -168,9 +185,9 @@ TEST_P(Packaging, VariablesKeepTheStandardsRules) {
 TEST_P(Packaging, StructureListsEveryUnknown) {
   const auto outputs = IndicesOf("output");
   const auto derivatives = IndicesWhere([](const XmlElement& variable) { return TypeOf(variable).Has("derivative"); });
-  EXPECT_THAT(IndicesOf("input"), SizeIs(GetParam().inputs));
-  EXPECT_THAT(outputs, SizeIs(GetParam().outputs));
-  EXPECT_THAT(derivatives, SizeIs(GetParam().derivatives));
+  EXPECT_THAT(IndicesOf("input"), SizeIs(expected().inputs));
+  EXPECT_THAT(outputs, SizeIs(expected().outputs));
+  EXPECT_THAT(derivatives, SizeIs(expected().derivatives));
 
   std::set<int> initialUnknowns(outputs.begin(), outputs.end());
   for (const int index : derivatives) {
@@ -201,7 +218,7 @@ TEST_P(Packaging, EveryVariableIsReadAndHasItsStartValue) {
 
 // Many masters write every start value before they initialise.
 TEST_P(Packaging, WritingTheStartValuesChangesNothing) {
-  host::Instance untouched(unit), written(host::BuiltUnit(GetParam().name));
+  host::Instance untouched(unit), written(host::BuiltUnit(GetParam()));
   for (const XmlElement& variable : variables) {
     const XmlElement& type = TypeOf(variable);
     const host::Signal signal = written[variable.Attribute("name")];
@@ -223,7 +240,15 @@ TEST_P(Packaging, WritingTheStartValuesChangesNothing) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(, Packaging, testing::ValuesIn(units), [](const auto& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(, Packaging, testing::ValuesIn(DeliveredUnits()), [](const auto& name) { return name.param; });
+
+TEST(DeliveredUnits, EachHasARowAndEachRowAnArchive) {
+  const std::vector<std::string> delivered = DeliveredUnits();
+  for (const std::string& name : delivered) {
+    EXPECT_THAT(units, Contains(testing::Field(&Packed::name, name))) << name << " has no row";
+  }
+  for (const Packed& row : units) EXPECT_THAT(delivered, Contains(row.name)) << row.name << " is not delivered";
+}
 
 TEST(Master, SaysWhyAnArchiveCannotBeOpened) {
   const test::ScratchDirectory directory;
