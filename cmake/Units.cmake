@@ -93,7 +93,7 @@ endfunction()
 # add_unit(<Name> TEMPLATE newer|older [MODEL <target>] [DIRECTORY <path>])
 # Joins a model, by default the library <name>_model in lower case, to one of the two templates. The model of a
 # delivered unit is named in the global property DELIVERED_MODELS, from which tests/models makes <model>_test, with the
-# tests that every model must pass.
+# tests that every model must pass; an older one is also named in DELIVERED_OLDER_UNITS of the target units.
 function(add_unit name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "TEMPLATE;MODEL;DIRECTORY" "")
   if(NOT arg_MODEL)
@@ -101,6 +101,9 @@ function(add_unit name)
   endif()
   if(NOT arg_DIRECTORY)
     set_property(GLOBAL APPEND PROPERTY DELIVERED_MODELS ${arg_MODEL})
+    if(arg_TEMPLATE STREQUAL "older")
+      set_property(TARGET units APPEND PROPERTY DELIVERED_OLDER_UNITS ${name})
+    endif()
   endif()
   if(arg_TEMPLATE STREQUAL "older")
     set(exports ${QEL_EXPORTS})

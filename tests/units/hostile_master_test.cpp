@@ -14,15 +14,15 @@
 #include <thread>
 
 #include "tests/support/comma_locale.hpp"
+#include "tests/units/delivered_units.hpp"
 #include "tests/units/qel_library.hpp"
 #include "tests/units/template_fixture.hpp"
 
 namespace test {
 namespace {
 
-const std::vector<std::string> olderUnits = {"Brisota", "Hollind", "Pellaro", "Quindle", "Varsk"};
-const std::vector<std::string> allUnits = {"Brisota", "Corvath", "Hollind", "Pellaro", "Quindle",
-                                           "Tamrelo", "Ulvenor", "Varsk",   "Wendrix"};
+const std::vector<std::string> olderUnits = DeliveredOlderUnits();
+const std::vector<std::string> allUnits = DeliveredUnits();
 
 using Values = std::map<std::string, double>;
 

@@ -12,6 +12,7 @@
 
 #include "host/instance.hpp"
 #include "tests/support/scratch.hpp"
+#include "tests/units/delivered_units.hpp"
 
 namespace {
 
@@ -58,14 +59,6 @@ const std::vector<Packed> units = {
     {"Tamrelo", newer, 4, 2, 1},     {"Varsk", older, 2, 2, 0},   {"Wendrix", newer, 3, 1, 2},
     {"Brisota", older, 2, 1, 0},     {"Hollind", older, 2, 2, 0}, {"Ulvenor", newer, 1, 3, 2},
 };
-
-// Those that the build delivers, as add_fmu has recorded them: "Brisota,Corvath,...".
-std::vector<std::string> DeliveredUnits() {
-  std::vector<std::string> names;
-  std::istringstream list(DELIVERED_UNITS);
-  for (std::string name; std::getline(list, name, ',');) names.push_back(name);
-  return names;
-}
 
 const Packed& RowOf(const std::string& name) {
   const auto row = std::ranges::find(units, name, &Packed::name);
@@ -240,10 +233,11 @@ TEST_P(Packaging, WritingTheStartValuesChangesNothing) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(, Packaging, testing::ValuesIn(DeliveredUnits()), [](const auto& name) { return name.param; });
+INSTANTIATE_TEST_SUITE_P(, Packaging, testing::ValuesIn(test::DeliveredUnits()),
+                         [](const auto& name) { return name.param; });
 
 TEST(DeliveredUnits, EachHasARowAndEachRowAnArchive) {
-  const std::vector<std::string> delivered = DeliveredUnits();
+  const std::vector<std::string> delivered = test::DeliveredUnits();
   for (const std::string& name : delivered) {
     EXPECT_THAT(units, Contains(testing::Field(&Packed::name, name))) << name << " has no row";
   }
