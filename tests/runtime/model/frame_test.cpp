@@ -100,14 +100,8 @@ constexpr ModelDefinition tank{.name = "Tank",
 
 // The timer has parameters, but is not listed, so it would have none of its own to read.
 constexpr Instance valveOnly[] = {valve};
-constexpr ModelDefinition forgetfulTank{.name = "ForgetfulTank",
-                                        .instances = valveOnly,
-                                        .variables = variables,
-                                        .fixedVariables = fixedVariables,
-                                        .states = states,
-                                        .inputs = inputs,
-                                        .outputs = outputs,
-                                        .make = MakeModel<Tank, forgetfulTank>};
+constexpr ModelDefinition forgetfulTank{
+    .name = "ForgetfulTank", .instances = valveOnly, .variables = variables, .make = MakeModel<Tank, forgetfulTank>};
 
 struct FrameTest : testing::Test, TestModel {
   FrameTest() : TestModel(tank) { system->discontinuity.BeginDisconStep(0, 100); }
