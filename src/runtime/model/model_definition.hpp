@@ -80,8 +80,8 @@ struct ModelDefinition {
   std::span<const Variable> variables;
   std::span<const PresetVariable> fixedVariables;
   std::span<const StateVariable> states;  // with none, the system has one placeholder state that stays 0
-  // The unit's interface, in the order of its value references. Each copies one variable, whose owner is mostly
-  // unitInterface for an input; the names are those that a master sees.
+  // The unit's interface, in the order of its value references and under the names that a master sees. An input is
+  // copied into its variable, which unitInterface owns, before each evaluation, and an output out of its own after it.
   std::span<const Port> inputs;
   std::span<const Port> outputs;
 
