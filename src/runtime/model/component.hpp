@@ -50,7 +50,7 @@ struct BoundInstance : Instance {
 
 // Ends the constant evaluation of a name that the type's table lacks. The compiler's report shows the name, and the
 // table as the argument of Component, in the lines above: "in 'constexpr' expansion of
-// 'qel::Component<qel::massParameters>::Position<qel::ParamType::real>::Position(((const char*)"mas"))'".
+// 'qel::Component<qel::massParameters>::Position<qel::ParamType::real>(((const char*)"mas"))'".
 consteval void RequireParameter(bool found) {
   if (!found) throw "no parameter of this name and kind in the type's table";
 }
