@@ -105,6 +105,27 @@ TEST_F(OlderTemplate, AGoodRunFollowsAFatalStartAndAFatalStep) {
   EXPECT_EQ(RunMotor(), good);
 }
 
+TEST_F(OlderTemplate, ANegativeStepGoesToTheSystemAndIsFatal) {
+  constexpr double h = 1e-3;
+  UseFixedStep(motor, h);
+  const struct {
+    double first, back;
+    const char* failure;
+  } steps[] = {
+      {h / 2, -h / 4, "Pellarofmi2DoStep failed at 0.000500"},  // half a step leaves the states where they were
+      {h / 2, -h, "Pellarofmi2DoStep failed at 0.000500"},
+      {h, -h / 4, "Pellarofmi2DoStep failed at 0.001000"}};
+  for (const auto& [first, back, failure] : steps) {
+    motor.Initialize();
+    motor.Step(first);
+    motor.ClearLog();
+    EXPECT_EQ(TryStep(motor, first, back), fmi2Fatal) << first << " " << back;
+    EXPECT_THAT(motor.log(), ElementsAre(Logged(fmi2Warning, "model", "trying to integrate backwards\n\n"),
+                                         Logged(fmi2Fatal, "error", failure)));
+    EXPECT_EQ(LastTime(motor), first);
+  }
+}
+
 TEST_F(OlderTemplate, ASecondInstanceSharesTheSystemButNotThePorts) {
   host::Instance other(motor.unit());
   other["time_constant@emd_TableMachine"].Set(0.05);
