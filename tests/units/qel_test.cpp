@@ -324,6 +324,29 @@ TEST_F(Qel, AContinuationRunTakesUpWhereTheResultsEnd) {
   EXPECT_THAT(RecordedTimes(), ElementsAre(0));
 }
 
+TEST_F(Qel, AnFmiInstanceContinuesFromTheTimeInTheResults) {
+  qel.WorkingDir(directory.path().c_str());
+  ASSERT_EQ(qel.SetUpFixedStepSolver(0, 4, 3, 0, 3, 0x1p-12, 0.125), 0);
+  ASSERT_EQ(StepTo(0.125), 1);
+  qel.Terminate();
+
+  const ScopedVariable installation("QEL", "/nonexistent");
+  host::Instance motor(qel.unit, {.resourceLocation = "file://" + directory.path()});
+  motor["Omega_shaft"].Set(inputs[0]);
+  motor["Tcmd"].Set(demand);
+  motor["U_low"].Set(inputs[2]);
+  motor["run_type@solver"].Set(dynamic | 1);
+  motor.Initialize();
+  EXPECT_EQ(LastTime(motor), 0.125);
+  EXPECT_NEAR(motor["T_shaft"].Get(), Lag(0.125), 1e-6);
+
+  EXPECT_EQ(TryStep(motor, 0, 0.1), fmi2Error) << "the master's own start is not where the run stands";
+  EXPECT_THAT(motor.log().back().text, HasSubstr("does not match last evaluation time (0.125000)"));
+  EXPECT_EQ(TryStep(motor, 0.125, 0.1), fmi2OK);
+  EXPECT_NEAR(motor["T_shaft"].Get(), Lag(0.225), 1e-6);
+  EXPECT_EQ(LastTime(motor), 0.225);
+}
+
 TEST_F(Qel, AnInterruptedStepEndsEarlyAndSucceeds) {
   const QelLibrary probe{ProbeUnit("OlderProbe")};
   const double inflow = 0;

@@ -103,7 +103,7 @@ fmi2Status FmuComponent::ExitInitializationMode() {
   if (outcome == Start::solverRefused) {
     return fixedStep ? logger_.Error("%sfmi2ExitInitializationMode: error during fixed step solver setup") : fmi2Error;
   }
-  lastTime_ = startTime_;
+  lastTime_ = outcome == Start::done ? RunStart() : startTime_;
   if (outcome == Start::failed) return logger_.Fatal("%sfmi2ExitInitializationMode failed");
   logger_.Debug("%sfmi2ExitInitializationMode called with tStart=%f s. %s-step solver initialized", startTime_,
                 fixedStep ? "Fixed" : "Variable");

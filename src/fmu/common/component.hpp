@@ -82,6 +82,9 @@ class FmuComponent {
   // Readies the system, with its files in the directory if there is one, and fills the settings. Logs any failure.
   virtual bool SetUp(const std::optional<std::string>& directory) = 0;
   virtual Start StartRun() = 0;
+  // The communication point at which a run that has started stands: the start time, unless it continues an earlier
+  // one.
+  virtual double RunStart() const { return startTime_; }
   // Whether the step can be tried at all; if not, it is refused with nothing changed. The end is that of a step
   // shortened to the stop time.
   virtual bool CanStep(double start, double stepSize, double end) const = 0;

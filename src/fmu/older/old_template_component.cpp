@@ -71,6 +71,9 @@ class OldTemplateComponent final : public FmuComponent {
     return started ? Start::done : Start::failed;
   }
 
+  // A continuation run starts at the time of the stored results, and the instance's first step begins there.
+  double RunStart() const override { return library_.reachedTime().value_or(startTime_); }
+
   // The system is every instance's, and another may have started it again, or moved it on, since this one's last step.
   bool CanStep(double start, double, double end) const override {
     const std::optional<double> reached = library_.reachedTime();
