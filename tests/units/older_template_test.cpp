@@ -107,19 +107,22 @@ TEST_F(OlderTemplate, AGoodRunFollowsAFatalStartAndAFatalStep) {
 
 TEST_F(OlderTemplate, ANegativeStepGoesToTheSystemAndIsFatal) {
   constexpr double h = 1e-3;
-  UseFixedStep(motor, h);
   const struct {
+    int runType;
     double first, back;
     const char* failure;
   } steps[] = {
-      {h / 2, -h / 4, "Pellarofmi2DoStep failed at 0.000500"},  // half a step leaves the states where they were
-      {h / 2, -h, "Pellarofmi2DoStep failed at 0.000500"},
-      {h, -h / 4, "Pellarofmi2DoStep failed at 0.001000"}};
-  for (const auto& [first, back, failure] : steps) {
+      {dynamic | fixedStep, h / 2, -h / 4, "Pellarofmi2DoStep failed at 0.000500"},  // too short for a fixed step
+      {dynamic | fixedStep, h / 2, -h, "Pellarofmi2DoStep failed at 0.000500"},
+      {dynamic | fixedStep, h, -h / 4, "Pellarofmi2DoStep failed at 0.001000"},
+      {stabilizing, h, -h / 4, "Pellarofmi2DoStep failed at 0.001000"}};  // whose steps integrate nothing
+  motor["fixed_step@solver"].Set(h);
+  for (const auto& [runType, first, back, failure] : steps) {
+    motor["run_type@solver"].Set(runType);
     motor.Initialize();
     motor.Step(first);
     motor.ClearLog();
-    EXPECT_EQ(TryStep(motor, first, back), fmi2Fatal) << first << " " << back;
+    EXPECT_EQ(TryStep(motor, first, back), fmi2Fatal) << runType << " " << first << " " << back;
     EXPECT_THAT(motor.log(), ElementsAre(Logged(fmi2Warning, "model", "trying to integrate backwards\n\n"),
                                          Logged(fmi2Fatal, "error", failure)));
     EXPECT_EQ(LastTime(motor), first);

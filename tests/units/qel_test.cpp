@@ -206,10 +206,6 @@ TEST_F(Qel, AFatalErrorEndsTheSystemAndAGoodRunFollows) {
       {[&] { return qel.Outputs(1, 4, outputs.data()) == 0; }, "QELOutputs> Expected 3 outputs but got 4\n"},
       {[&] { return qel.InitializeConditions(0, 2, outputs.data()) == 0; }, "number of outputs does not correspond"},
       {[&] { return StepTo(-1) == 0; }, "trying to integrate backwards"},
-      {[&] {  // the first step is too short for a fixed step, yet the system stands at its end
-         return qel.SetUpFixedStepSolver(0, 4, 3, 1, 1, 1e-3, -1) == 0 && StepTo(5e-4) == 1 && StepTo(2.5e-4) == 0;
-       },
-       "trying to integrate backwards"},
       {[&] { return Start(0, -1, 0) == 0; }, "The runtype option is not valid"},
       {[&] {
          qel.SetParam_int(characterization, 3);

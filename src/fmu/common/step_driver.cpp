@@ -24,13 +24,6 @@ int Count(std::span<const double> ports) { return static_cast<int>(ports.size())
 
 bool IsFixedStepRun(const GlobalSystem& system) { return system.runFlags.GetFixedStepCode() != 0; }
 
-// The communication point at which the system stands. A fixed-step run may leave an interval too short for a step to
-// the next one, and yet it stands at that interval's end; until its first step there is none.
-double ReachedTime(const GlobalSystem& system) {
-  const bool stepped = IsFixedStepRun(system) && system.targetTime != -timeBeforeStart;
-  return stepped ? std::max(system.time, system.targetTime) : system.time;
-}
-
 // Equal sub-steps cover the interval: no longer than the fixed step if that brings them within 0.1 % of it, and
 // otherwise no shorter. An interval too short for one gets none, and is made up for by the next.
 std::int64_t CountSubsteps(double interval, double fixedStep) {
@@ -99,7 +92,7 @@ void IntegrateToTime(GlobalSystem& system, double end, std::span<double> outputs
     Fail(platform::Format("QELOutputs> Expected %d outputs but got %d\n", Count(system.outputs), Count(outputs)));
   }
   if (system.options.runType == RunType::stabilizing) return;
-  if (ReachedTime(system) > end) Fail("trying to integrate backwards\n");
+  RefuseToGoBack(system.time, end);
 
   system.context.settings.SetFinalTime(end);
   system.targetTime = end;
@@ -109,6 +102,10 @@ void IntegrateToTime(GlobalSystem& system, double end, std::span<double> outputs
     VariableSteps(system, end);
   }
   std::ranges::copy(system.outputs, outputs.begin());
+}
+
+void RefuseToGoBack(double reached, double end) {
+  if (reached > end) Fail("trying to integrate backwards\n");
 }
 
 bool CanIntegrateTo(const GlobalSystem& system, double end) {

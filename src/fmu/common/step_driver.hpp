@@ -14,6 +14,10 @@ void CopyInputsIn(GlobalSystem& system, std::span<const double> inputs);
 // integration early, and the time counts as reached all the same.
 void IntegrateToTime(GlobalSystem& system, double end, std::span<double> outputs);
 
+// Ends the run if the end lies before the time reached. An interval too short for a fixed step leaves the system's time
+// where it was, so a step back into that interval is not refused unless the caller knows what it has reached.
+void RefuseToGoBack(double reached, double end);
+
 // Whether the time is finite, and the fixed steps that lead to it can be counted.
 bool CanIntegrateTo(const GlobalSystem& system, double end);
 

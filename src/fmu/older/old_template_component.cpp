@@ -81,7 +81,12 @@ class OldTemplateComponent final : public FmuComponent {
   }
 
   Step StepTo(double end) override {
-    const auto step = [&](GlobalSystem& system) { StepInputsFirst(system, end, inputs_, outputs_); };
+    // The system refuses any step back from where it stands: its own time lags behind that after an interval too short
+    // for a fixed step, and a run that only stabilises looks at no time at all.
+    const auto step = [&](GlobalSystem& system) {
+      RefuseToGoBack(*library_.reachedTime(), end);
+      StepInputsFirst(system, end, inputs_, outputs_);
+    };
     if (!library_.TryOnSystem("fmi2DoStep", step)) return Step::fatal;
     library_.Reached(end);
     return Step::done;
