@@ -321,18 +321,28 @@ TEST_F(Qel, AContinuationRunTakesUpWhereTheResultsEnd) {
 }
 
 TEST_F(Qel, AnFmiInstanceContinuesFromTheTimeInTheResults) {
+  const ScopedVariable installation("QEL", "/nonexistent");
+  const auto continueRun = [&](host::Instance& motor, double startTime) {
+    motor["Omega_shaft"].Set(inputs[0]);
+    motor["Tcmd"].Set(demand);
+    motor["U_low"].Set(inputs[2]);
+    motor["run_type@solver"].Set(dynamic | 1);
+    motor.Initialize({.startTime = startTime});
+  };
+  const host::InstanceOptions inDirectory{.resourceLocation = "file://" + directory.path()};
+  {
+    host::Instance motor(qel.unit, inDirectory);
+    continueRun(motor, 0.05);
+    EXPECT_EQ(LastTime(motor), 0.05) << "without stored results the run starts afresh";
+  }
+
   qel.WorkingDir(directory.path().c_str());
   ASSERT_EQ(qel.SetUpFixedStepSolver(0, 4, 3, 0, 3, 0x1p-12, 0.125), 0);
   ASSERT_EQ(StepTo(0.125), 1);
   qel.Terminate();
 
-  const ScopedVariable installation("QEL", "/nonexistent");
-  host::Instance motor(qel.unit, {.resourceLocation = "file://" + directory.path()});
-  motor["Omega_shaft"].Set(inputs[0]);
-  motor["Tcmd"].Set(demand);
-  motor["U_low"].Set(inputs[2]);
-  motor["run_type@solver"].Set(dynamic | 1);
-  motor.Initialize();
+  host::Instance motor(qel.unit, inDirectory);
+  continueRun(motor, 0);
   EXPECT_EQ(LastTime(motor), 0.125);
   EXPECT_NEAR(motor["T_shaft"].Get(), Lag(0.125), 1e-6);
 
