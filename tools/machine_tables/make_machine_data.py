@@ -1,41 +1,58 @@
 #!/usr/bin/python3
-"""Makes src/components/machine_tables/machine_data.bin from the two text files beside this script.
+"""Makes src/components/machine_tables/machine_data.bin from the text files beside this script.
 
-The torque limits are known at every grid point. The losses are known at 285 of 92,112: the map is a physical loss
-model, corrected smoothly so that it passes through those points, and then put in order wherever the correction has
-left a dent. Run the script after changing either text file and commit its output, which the build embeds as it is.
+The torque limits are known at every speed and voltage at 25 degC; at 75 and 125 degC they drift by a few nanonewton
+metres. The losses are known at a few hundred of 92,112 grid points, some to 12 significant digits
+(reference_losses.txt) and some only as the 450 V table holds them, to 10 (rounded_losses.txt). The map is built in
+steps, each keeping what the steps before it have fixed:
 
-The output is little-endian doubles in the order of `MachineData` (machine_data.hpp), the first axis varying fastest.
+1. a physical loss model, corrected smoothly so that it passes through the known points;
+2. the losses at standstill, even in the torque and nearly linear in the voltage;
+3. beyond the torque limits, each side of each torque line an exact parabola in the torque index;
+4. within the limits, the nearest losses that keep the orderings of the map: the shape along the torque with its
+   minimum where it belongs, the rise with speed and its dip at standstill, the crossings of the voltages, the
+   motoring side above the generating side, and the rise with temperature, the 75 degC plane near the mean of the
+   other two.
+
+Run the script after changing any text file and commit its output, which the build embeds as it is. The output is
+little-endian doubles in the order of `MachineData` (machine_data.hpp), the first axis varying fastest.
 """
 
 from decimal import ROUND_HALF_UP, Context
 from pathlib import Path
 
 import numpy as np
+from scipy.interpolate import PchipInterpolator
 
 HERE = Path(__file__).resolve().parent
 OUTPUT = HERE.parents[1] / "src/components/machine_tables/machine_data.bin"
 
 LIMITS = np.loadtxt(HERE / "torque_limits.txt")
-MAX_TORQUE, MIN_TORQUE = LIMITS[:, 1:5].T, LIMITS[:, 5:9].T  # Nm, by voltage and speed
+MAX_TORQUE_25, MIN_TORQUE_25 = LIMITS[:, 1:5].T, LIMITS[:, 5:9].T  # Nm, by voltage and speed
 
 VOLTAGES = np.array([350.0, 400.0, 450.0, 500.0])  # V
-TORQUES = np.sort(np.append(np.linspace(MIN_TORQUE.min(), MAX_TORQUE.max(), 100).round(4), 0.0))  # Nm
+TORQUES = np.sort(np.append(np.linspace(MIN_TORQUE_25.min(), MAX_TORQUE_25.max(), 100).round(4), 0.0))  # Nm
 SPEEDS = LIMITS[:, 0]  # rev/min
 TEMPERATURES = np.array([25.0, 75.0, 125.0])  # degC
 AXES = (VOLTAGES, TORQUES, SPEEDS, TEMPERATURES)
+NOMINAL = 2  # the voltage index of 450 V
+ZERO = 50  # the torque index of 0 Nm
+STEP = (MAX_TORQUE_25.max() - MIN_TORQUE_25.min()) / 99  # Nm, between torque points other than 0
 
-# The coordinates of every grid point, and the limits that hold there.
 U, T, W, THETA = np.meshgrid(*AXES, indexing="ij")
-UPPER, LOWER = MAX_TORQUE[:, None, :, None], MIN_TORQUE[:, None, :, None]
 AT_REST = (T == 0) & (W == 0)
-
 RATED_TORQUE = 320.0  # Nm
 MARGIN = 1 + 1e-6  # the least ratio between ordered neighbours, well above the rounding to 12 digits
-# From this speed on, by voltage, field weakening moves the least loss from 0 Nm to a slight generating torque.
-KNEE_SPEEDS = (1500, 1700, 1900, 2100)
-# Friction helps to brake, so from this generating torque on the loss may dip when the shaft starts to turn.
-DIP_TORQUE = -172.3185  # Nm
+
+# Beyond this speed index, by voltage, the least loss leaves 0 Nm.
+KNEES = (14, 16, 18, 20)
+# The 450 V speed indices at which the least loss lies at -10.5935 Nm; elsewhere beyond the knee at -4.1245 Nm.
+NOMINAL_FAR_MINIMA = (34, 36, 37, 38, *range(40, 73), 74, 75)
+# At the other voltages the least loss lies at -10.5935 Nm from this speed index on, at every temperature.
+FAR_MINIMA = {0: 36, 1: 37, 3: 39}
+# The 0 to 100 rev/min step falls from the lowest torque up to this torque index, by voltage and temperature.
+DIP_ENDS = np.array([[17 - u + 3 * k for k in range(3)] for u in range(4)])
+DIP_DEPTH = 0.006278  # the deepest fall, relative to the loss at standstill
 # The reference points that hold the highest loss within the torque limits at their voltage and temperature.
 PEAK_POINTS = (
     (350, 54.0965, 7000, 25),
@@ -45,99 +62,10 @@ PEAK_POINTS = (
     (450, 67.0345, 7500, 125),
     (500, -94.6905, 7200, 25),
 )
-
-
-def index_of(*coordinates):
-    return tuple(list(axis).index(coordinate) for axis, coordinate in zip(AXES, coordinates))
-
-
-def reference_losses():
-    """The known losses on the grid; NaN elsewhere."""
-    losses = np.full(U.shape, np.nan)
-    for *coordinates, loss in np.loadtxt(HERE / "reference_losses.txt"):
-        losses[index_of(*coordinates)] = loss
-    return losses
-
-
-def physical_losses():
-    """Friction, inverter and copper losses of a field-weakened machine, rising steeply beyond its torque limits."""
-    torque = np.clip(T, LOWER, UPPER)
-    turning = W > 0
-    friction = np.where(turning, 1.5 + 2e-4 * W, 0)
-    q_current = (torque + friction) / RATED_TORQUE
-    voltage_margin = 4.1 * U / (np.where(turning, W, 1) * np.sqrt(1 + 4.1 * q_current**2))
-    d_current = np.where(turning, np.maximum(0, 1 - voltage_margin), 0)
-    current = np.hypot(q_current, d_current)
-    excess = np.abs(T - torque) / RATED_TORQUE
-    limit = np.abs(np.where(T > 0, UPPER, LOWER)) / RATED_TORQUE
-
-    inverter = 3.2 * U * current * np.tanh(current / 0.04)
-    copper = 4900 * current**2 + 22000 * excess / limit + 52000 * excess**2 / limit**2.3
-    return friction * W * np.pi / 30 + inverter + (1 + 0.003 * (THETA - 25)) * copper
-
-
-def corrected(losses, reference):
-    """The losses times a smooth factor that takes them through the reference points."""
-    known = ~np.isnan(reference) & ~AT_REST
-    points = np.stack([U / 150, T / 100, np.sqrt(W) / 25, THETA / 400], axis=-1)
-    kernels = np.stack([np.exp(-np.linalg.norm(points - centre, axis=-1) / 0.3) for centre in points[known]], axis=-1)
-    weights = np.linalg.solve(kernels[known], np.log(reference[known] / losses[known]))
-    return losses * np.exp(kernels @ weights)
-
-
-def orderings(losses):
-    """The neighbouring points whose losses must rise from the first to the second, as two arrays of flat positions."""
-    position = np.arange(U.size).reshape(U.shape)
-    pairs = []
-
-    def order(axis, rising, falling=False):
-        """Orders each step along the axis by what the two masks say at the point where the step starts."""
-        starts = np.arange(U.shape[axis] - 1)
-        start, end = position.take(starts, axis), position.take(starts + 1, axis)
-        for mask, low, high in ((rising, start, end), (falling, end, start)):
-            chosen = np.broadcast_to(mask, U.shape).take(starts, axis) & ~AT_REST.flat[start] & ~AT_REST.flat[end]
-            pairs.append((low[chosen], high[chosen]))
-
-    # Beyond the knee the least loss is at whichever of the two points below 0 Nm the fit makes lower.
-    zero = list(TORQUES).index(0)
-    generating = np.where(losses[:, [zero - 2]] < losses[:, [zero - 1]], TORQUES[zero - 2], TORQUES[zero - 1])
-    least = np.where(W < np.reshape(KNEE_SPEEDS, (-1, 1, 1, 1)), 0, generating)
-
-    order(0, rising=W <= 900, falling=W >= 2000)
-    order(1, rising=T >= least, falling=T < least)
-    order(2, rising=(W >= 100) | (T > DIP_TORQUE))
-    order(3, rising=True)
-    return [np.concatenate(side) for side in zip(*pairs)]
-
-
-def ceilings(reference):
-    """Bounds on the losses within the torque limits."""
-    peaks = [reference[index_of(*point)] for point in PEAK_POINTS]
-    ceiling = np.full(U.shape, max(peaks))
-    for (voltage, _, _, temperature), peak in zip(PEAK_POINTS, peaks):
-        ceiling[(U == voltage) & (THETA == temperature)] = peak
-    return np.where((LOWER <= T) & (T <= UPPER), ceiling / MARGIN, np.inf)
-
-
-def propagate(values, combine, targets, sources, factor):
-    """Combines each target with its source times the factor until nothing changes."""
-    while True:
-        before = values.copy()
-        combine.at(values, targets, values[sources] * factor)
-        if np.array_equal(values, before):
-            return values
-
-
-def ordered(losses, reference):
-    """The nearest losses that keep the orderings, the ceilings and the reference points."""
-    known = ~np.isnan(reference)
-    low, high = orderings(losses)
-    bounds = propagate(np.where(known, reference, ceilings(reference)).ravel(), np.minimum, low, high, 1 / MARGIN)
-    clamped = np.minimum(np.where(known, reference, losses).ravel(), bounds)
-    result = propagate(clamped, np.maximum, high, low, MARGIN).reshape(U.shape)
-    if not np.allclose(result[known], reference[known], rtol=1e-13, atol=0):
-        raise SystemExit("The reference points contradict the orderings.")
-    return np.where(known, reference, result)
+TEMPERATURE_RISE = (1.00015, 1.3120)  # the bounds of the 125 degC loss over the 25 degC loss
+MEAN_BAND = 2.2e-4  # how far the 75 degC loss may stand from the mean of the other two, relative
+FIRST_BEYOND = (1.03, 1.39)  # the bounds of the first loss beyond a limit over its neighbour within
+LEAST_BEYOND = 5920.63309426  # W, the least loss beyond the limits (350 V, 319.3256 Nm, standstill)
 
 
 def rounded(values, digits):
@@ -146,18 +74,348 @@ def rounded(values, digits):
     return np.vectorize(lambda value: float(context.create_decimal(repr(float(value)))))(values)
 
 
-def nominal_losses(losses):
-    """The 450 V slice at 10 digits. Its residues at rest have 3, and one half-way case is held rounded down."""
-    (nominal,) = index_of(450)
-    result = np.where(AT_REST[nominal], rounded(losses[nominal], 3), rounded(losses[nominal], 10))
-    result[index_of(450, -288.7606, 600, 75)[1:]] = 5881.240016
+def torque_limits():
+    """The limits by voltage, speed and temperature. They drift with temperature by less than 1e-7 Nm."""
+    weight = (SPEEDS / SPEEDS[-1]) ** 2
+    drifts = {"max": ((0.0, 0.0), (0.0, -4e-9), (0.0, 1.2e-8)), "min": ((0.0, 0.0), (0.0, 2.23e-8), (-1.5e-9, 1.65e-8))}
+    limits = {}
+    for name, at25 in (("max", MAX_TORQUE_25), ("min", MIN_TORQUE_25)):
+        planes = [at25 if k == 0 else rounded(at25 + offset + slope * weight, 12) for k, (offset, slope) in
+                  enumerate(drifts[name])]
+        limits[name] = np.stack(planes, axis=-1)
+    return limits["max"], limits["min"]
+
+
+MAX_TORQUE, MIN_TORQUE = torque_limits()
+INSIDE = (T >= MIN_TORQUE[:, None]) & (T <= MAX_TORQUE[:, None])
+
+
+def index_of(*coordinates):
+    return tuple(list(axis).index(coordinate) for axis, coordinate in zip(AXES, coordinates))
+
+
+def known_losses():
+    """The known losses on the grid, NaN elsewhere: those to 12 digits as they are, those to 10 as their rounding."""
+    losses = np.full(U.shape, np.nan)
+    for *coordinates, loss in np.loadtxt(HERE / "rounded_losses.txt"):
+        losses[index_of(450, *coordinates)] = loss
+    for *coordinates, loss in np.loadtxt(HERE / "reference_losses.txt"):
+        losses[index_of(*coordinates)] = loss
+    return losses
+
+
+def physical_losses():
+    """Friction, inverter and copper losses of a field-weakened machine, rising steeply beyond its torque limits."""
+    upper, lower = MAX_TORQUE[:, None], MIN_TORQUE[:, None]
+    torque = np.clip(T, lower, upper)
+    turning = W > 0
+    friction = np.where(turning, 1.5 + 2e-4 * W, 0)
+    q_current = (torque + friction) / RATED_TORQUE
+    voltage_margin = 4.1 * U / (np.where(turning, W, 1) * np.sqrt(1 + 4.1 * q_current**2))
+    d_current = np.where(turning, np.maximum(0, 1 - voltage_margin), 0)
+    current = np.hypot(q_current, d_current)
+    excess = np.abs(T - torque) / RATED_TORQUE
+    limit = np.abs(np.where(T > 0, upper, lower)) / RATED_TORQUE
+
+    inverter = 3.2 * U * current * np.tanh(current / 0.04)
+    copper = 4900 * current**2 + 22000 * excess / limit + 52000 * excess**2 / limit**2.3
+    return friction * W * np.pi / 30 + inverter + (1 + 0.003 * (THETA - 25)) * copper
+
+
+def corrected(losses, known):
+    """The losses times a smooth factor that takes them through the known points."""
+    chosen = ~np.isnan(known) & ~AT_REST
+    points = np.stack([U / 150, T / 100, np.sqrt(W) / 25, THETA / 400], axis=-1)
+    kernels = np.stack([np.exp(-np.linalg.norm(points - centre, axis=-1) / 0.3) for centre in points[chosen]], axis=-1)
+    weights = np.linalg.solve(kernels[chosen], np.log(known[chosen] / losses[chosen]))
+    return losses * np.exp(kernels @ weights)
+
+
+def standstill(losses, known):
+    """The losses at 0 rev/min: even in the torque and nearly linear in the voltage, through the known points.
+
+    At 450 V a smooth factor on the model, a function of the magnitude of the torque, takes it through every known
+    point of either sign; the other voltages stand to it in ratios that are functions of that magnitude too. Next
+    to 0 Nm the loss is a parabola through zero.
+    """
+    magnitude = np.abs(TORQUES)
+    result = losses[:, :, 0].copy()
+    for k in range(3):
+        model = losses[NOMINAL, :, 0, k]
+        given = ~np.isnan(known[NOMINAL, :, 0, k]) & (TORQUES != 0)
+        order = np.argsort(magnitude[given])
+        factor = PchipInterpolator(magnitude[given][order], np.log(known[NOMINAL, given, 0, k] / model[given])[order])
+        nominal = model * np.exp(factor(np.maximum(magnitude, magnitude[given].min())))
+        nominal[ZERO] = 0
+        for u in range(4):
+            if u == NOMINAL:
+                ratio = np.ones_like(magnitude)
+            else:
+                ratios = {}
+                for plane in (k, 0):
+                    for t in np.flatnonzero(~np.isnan(known[u, :, 0, plane]) & (TORQUES != 0)):
+                        if magnitude[t] not in ratios and not np.isnan(known[NOMINAL, t, 0, plane]):
+                            ratios[magnitude[t]] = known[u, t, 0, plane] / known[NOMINAL, t, 0, plane]
+                points = sorted(ratios)
+                ratio = PchipInterpolator(points, [ratios[p] for p in points], extrapolate=False)(magnitude)
+                ratio = np.where(magnitude < points[0], ratios[points[0]], np.where(magnitude > points[-1],
+                                                                                     ratios[points[-1]], ratio))
+            column = nominal * ratio
+            # Next to 0 Nm both sides lie on the parabola through the motoring point.
+            column[ZERO - 1] = column[ZERO + 1] * (TORQUES[ZERO - 1] / TORQUES[ZERO + 1]) ** 2
+            result[u, :, k] = column
     return result
 
 
+def crossing_speeds():
+    """The speed indices from which each lower voltage of a neighbouring pair gives the larger loss, by torque."""
+    bump = np.exp(-((TORQUES + 40) / 170) ** 2)
+    first = np.clip(np.round(10.4 + 5.6 * bump), 10, 16).astype(int)
+    gaps = np.full((2, TORQUES.size), 2)
+    gaps[0, ::9] = 1
+    gaps[1, 3::8] = 1
+    first[ZERO], gaps[:, ZERO] = 11, 1
+    return np.stack([first, first + gaps[0], first + gaps.sum(0)])
+
+
+def orderings(plane, voltage_order=True):
+    """The neighbouring points of one temperature plane whose losses must rise from the first to the second.
+
+    Returns flat positions into the plane (voltage, torque, speed) and the least ratio of each pair.
+    """
+    shape = U.shape[:3]
+    position = np.arange(np.prod(shape)).reshape(shape)
+    lows, highs, factors = [], [], []
+
+    def add(low, high, factor=MARGIN):
+        lows.append(low.ravel())
+        highs.append(high.ravel())
+        factors.append(np.broadcast_to(factor, low.shape).ravel())
+
+    # Along torque, to a single minimum.
+    least = np.full(shape[::2], ZERO)
+    for u in range(4):
+        least[u, KNEES[u] + 1 :] = ZERO - 1
+        if u == NOMINAL:
+            least[u, list(NOMINAL_FAR_MINIMA)] = ZERO - 2
+        else:
+            least[u, FAR_MINIMA[u] :] = ZERO - 2
+    for t in range(TORQUES.size - 1):
+        rising = t >= least
+        add(position[:, t][rising], position[:, t + 1][rising])
+        add(position[:, t + 1][~rising], position[:, t][~rising])
+
+    # Along speed, with a dip from standstill at the strongest generating torques.
+    for w in range(1, SPEEDS.size - 1):
+        add(position[:, :, w], position[:, :, w + 1])
+    dip = np.arange(TORQUES.size)[None, :] <= DIP_ENDS[:, plane, None]
+    add(position[:, :, 0][~dip], position[:, :, 1][~dip])
+    add(position[:, :, 1][dip], position[:, :, 0][dip])
+    add(position[:, :, 0][dip], position[:, :, 1][dip], 1 - DIP_DEPTH + 1e-5)
+
+    # Just beyond the dip the first step rises gently, so that the warmer planes can dip further.
+    for u in range(4):
+        gentle = np.arange(DIP_ENDS[u, plane] + 1, DIP_ENDS[u, 2] + 1)
+        add(position[u, gentle, 1], position[u, gentle, 0], 1 / 1.004)
+
+    # Across the voltages, each neighbouring pair crossing once.
+    if voltage_order:
+        crossings = crossing_speeds()
+        speed_index = np.arange(SPEEDS.size)
+        for p in range(3):
+            below = speed_index[None, :] < crossings[p][:, None]
+            below[ZERO, 0] = False
+            above = ~below
+            above[ZERO, 0] = False
+            add(position[p][below], position[p + 1][below])
+            add(position[p + 1][above], position[p][above])
+        below = np.broadcast_to(speed_index[None, :] <= 10, crossings[0].shape + speed_index.shape).copy()
+        below[ZERO, 0] = False
+        add(position[0][below], position[NOMINAL][below])
+        above = np.broadcast_to(speed_index[None, :] >= 16, below.shape)
+        add(position[NOMINAL][above], position[0][above])
+
+    # Motoring against generating torque of a pair of equal index from 0 Nm.
+    pairs = np.arange(1, ZERO + 1)
+    negative, positive = position[:, ZERO - pairs], position[:, ZERO + pairs]
+    add(positive[:, :, 0], negative[:, :, 0])
+    add(negative[:, :, 1:], positive[:, :, 1:], 1.0025 if plane == 0 else MARGIN)
+
+    # The first point beyond each limit against its neighbour within.
+    inside = INSIDE[..., plane]
+    first_low = inside[:, 1:] & ~inside[:, :-1]
+    edge, out = position[:, 1:][first_low], position[:, :-1][first_low]
+    add(edge, out, FIRST_BEYOND[0] * 1.001)
+    add(out, edge, 1 / FIRST_BEYOND[1] * 1.001)
+    first_high = inside[:, :-1] & ~inside[:, 1:]
+    edge, out = position[:, :-1][first_high], position[:, 1:][first_high]
+    add(edge, out, FIRST_BEYOND[0] * 1.001)
+    add(out, edge, 1 / FIRST_BEYOND[1] * 1.001)
+    low, high, factor = np.concatenate(lows), np.concatenate(highs), np.concatenate(factors)
+    at_rest = AT_REST[..., 0].ravel()
+    kept = ~at_rest[low] & ~at_rest[high]
+    return low[kept], high[kept], factor[kept]
+
+
+def propagate(values, combine, targets, sources, factors):
+    """Combines each target with its source times its factor until nothing changes."""
+    for _ in range(3000):
+        before = values.copy()
+        combine.at(values, targets, values[sources] * factors)
+        if np.array_equal(values, before):
+            return values
+    raise SystemExit("The orderings do not settle.")
+
+
+def ordered(losses, fixed, floors, ceilings, plane, extra=((), (), ())):
+    """The nearest losses of one plane that keep its orderings, its bounds and its fixed points."""
+    is_fixed = ~np.isnan(fixed)
+    low, high, factor = (np.concatenate([own, np.asarray(more, dtype=own.dtype)]) for own, more in
+                         zip(orderings(plane), extra))
+    upper = np.where(is_fixed, fixed, ceilings).ravel()
+    upper = propagate(upper, np.minimum, low, high, 1 / factor)
+    lower = np.where(is_fixed, fixed, floors).ravel()
+    lower = propagate(lower, np.maximum, high, low, factor)
+    if (lower > upper + 1e-12 * np.abs(upper)).any():
+        where = np.unravel_index(np.flatnonzero(lower > upper + 1e-12 * np.abs(upper))[:5], fixed.shape)
+        raise SystemExit(f"The bounds of plane {plane} contradict each other at {where}.")
+    clamped = np.clip(np.where(is_fixed, fixed, losses).ravel(), lower, upper)
+    result = propagate(clamped, np.maximum, high, low, factor).reshape(fixed.shape)
+    if not np.allclose(result[is_fixed], fixed[is_fixed], rtol=1e-13, atol=0):
+        raise SystemExit(f"The known points of plane {plane} contradict the orderings.")
+    return np.where(is_fixed, fixed, result)
+
+
+def beyond(plane, known, first_ratio, least):
+    """The losses of one plane beyond the torque limits, each side of a torque line one parabola in the torque index.
+
+    A side with three known points or more takes the parabola through them; with fewer, the parabola starts from
+    the loss within at the stated ratio and takes the curvature of the model.
+    """
+    result = np.full(plane.shape, np.nan)
+    for u in range(4):
+        for w in range(SPEEDS.size):
+            inside = np.flatnonzero(INSIDE[u, :, w, 0])
+            for edge, run in ((inside[0], np.arange(inside[0] - 1, -1, -1)), (inside[-1], np.arange(inside[-1] + 1,
+                                                                                                  TORQUES.size))):
+                steps = np.arange(1, run.size + 1, dtype=float)
+                given = known[u, run, w]
+                chosen = ~np.isnan(given)
+                values = plane[u, run, w]
+                curvature = np.polyfit(steps, values, 2)[0] if run.size >= 3 else 0.0
+                start = max(first_ratio[u, w] * plane[u, edge, w], least * MARGIN)
+                if chosen.sum() >= 3:
+                    fit = np.polyfit(steps[chosen], given[chosen], 2)
+                elif chosen.sum() == 2:
+                    (a, b) = steps[chosen]
+                    (ga, gb) = given[chosen] - curvature * steps[chosen] ** 2
+                    slope = (gb - ga) / (b - a)
+                    fit = (curvature, slope, ga - slope * a)
+                else:
+                    end = given[chosen][0] if chosen.any() else values[-1]
+                    n = steps[chosen][0] if chosen.any() else steps[-1]
+                    if n == 1:
+                        fit = (0.0, 0.0, end)
+                    else:
+                        curvature = min(curvature, 0.9 * (end - start) / (n - 1) ** 2)
+                        curvature = max(curvature, 0.0)
+                        slope = (end - start - curvature * (n**2 - 1)) / (n - 1)
+                        fit = (curvature, slope, start - slope - curvature)
+                line = np.polyval(fit, steps)
+                line[chosen] = given[chosen]
+                result[u, run, w] = line
+    return result
+
+
+def temperature_rise(physical, known):
+    """The rise of the losses from 25 degC, as the model has it, corrected smoothly through the 450 V points."""
+    with np.errstate(invalid="ignore"):
+        rise = physical / physical[..., :1]
+    points = np.stack([T[NOMINAL, ..., 0] / 100, np.sqrt(W[NOMINAL, ..., 0]) / 25], axis=-1)
+    for k in (1, 2):
+        with np.errstate(invalid="ignore"):
+            target = np.log(known[NOMINAL, ..., k] / known[NOMINAL, ..., 0] / rise[NOMINAL, ..., k])
+        chosen = ~np.isnan(target) & ~AT_REST[NOMINAL, ..., 0]
+        kernels = np.stack([np.exp(-np.linalg.norm(points - centre, axis=-1) / 0.3) for centre in points[chosen]], -1)
+        weights = np.linalg.solve(kernels[chosen], target[chosen])
+        rise[..., k] *= np.exp(kernels @ weights)[None]
+    return rise
+
+
+def dip_steps(cold, hot):
+    """The bounds on the first speed step at 125 degC that let the 75 degC plane, near the mean, dip where it must.
+
+    Between the torques at which the 25 degC and the 125 degC planes stop dipping, the 75 degC plane dips up to its
+    own torque: there the step at 125 degC must outweigh the rise at 25 degC, and beyond it fall short of it.
+    """
+    shape = U.shape[:3]
+    position = np.arange(np.prod(shape)).reshape(shape)
+    rise = cold[:, :, 1] - cold[:, :, 0]
+    lows, highs, factors = [], [], []
+    for u in range(4):
+        for t in range(DIP_ENDS[u, 0] + 1, DIP_ENDS[u, 2] + 1):
+            standing, turning = position[u, t, 0], position[u, t, 1]
+            if t <= DIP_ENDS[u, 1]:  # the 75 degC plane dips: the hot fall exceeds the cold rise
+                lows.append(turning)
+                highs.append(standing)
+                factors.append(1 + min(max(rise[u, t] / hot[u, t, 1] - 2 * MEAN_BAND, 0), 0.8 * DIP_DEPTH) + 1e-6)
+            else:  # the 75 degC plane rises: the hot fall stays below the cold rise
+                lows.append(standing)
+                highs.append(turning)
+                factors.append(1 - 0.8 * (rise[u, t] / hot[u, t, 0] + 4 * MEAN_BAND))
+    return lows, highs, factors
+
+
 def main():
-    reference = reference_losses()
-    losses = rounded(ordered(corrected(physical_losses(), reference), reference), 12)
-    arrays = (*AXES, MAX_TORQUE, MIN_TORQUE, losses, nominal_losses(losses))
+    known = known_losses()
+    physical = physical_losses()
+    model = corrected(physical, known)
+    model[:, :, 0] = standstill(model, known)
+    ceilings = np.full(U.shape, np.inf)
+    peaks = {point: known[index_of(*point)] for point in PEAK_POINTS}
+    top = max(peaks.values())
+    for u, voltage in enumerate(VOLTAGES):
+        for k, temperature in enumerate(TEMPERATURES):
+            peak = [value for (v, _, _, th), value in peaks.items() if v == voltage and th == temperature]
+            ceilings[u, ..., k] = (peak[0] if peak else top) / MARGIN
+    ceilings = np.where(INSIDE, ceilings, np.inf)
+
+    # A point known at one temperature only is carried to 25 degC by the model's own rise with temperature, and one
+    # known at 75 degC only is carried to 125 degC so that it stands at the mean of the other two.
+    rise = temperature_rise(physical, known)
+    cold = known[..., 0].copy()
+    for k in (1, 2):
+        carried = np.isnan(cold) & ~np.isnan(known[..., k])
+        # Points carried together on one torque line share one rise, so that they keep their order.
+        shared = np.nanmean(np.where(carried, rise[..., k], np.nan), axis=1, keepdims=True)
+        cold[carried] = (known[..., k] / np.broadcast_to(shared, carried.shape))[carried]
+
+    losses = np.empty(U.shape)
+    for k in (0, 2, 1):
+        fixed = cold if k == 0 else known[..., k].copy()
+        floors = np.zeros(U.shape[:3])
+        upper = ceilings[..., k].copy()
+        extra = ((), (), ())
+        if k == 2:
+            carried = np.isnan(fixed) & ~np.isnan(known[..., 1])
+            fixed[carried] = (2 * known[..., 1] - losses[..., 0])[carried]
+            floors = losses[..., 0] * TEMPERATURE_RISE[0]
+            upper = np.minimum(upper, losses[..., 0] * TEMPERATURE_RISE[1])
+            extra = dip_steps(losses[..., 0], model[..., 2])
+        if k == 1:
+            mean = (losses[..., 0] + losses[..., 2]) / 2
+            floors = np.maximum(mean * (1 - MEAN_BAND), losses[..., 0] * MARGIN)
+            upper = np.minimum(upper, np.minimum(mean * (1 + MEAN_BAND), losses[..., 2] / MARGIN))
+        floors = np.where(INSIDE[..., k], floors, np.maximum(floors, LEAST_BEYOND * MARGIN))
+        fixed[AT_REST[..., 0]] = known[..., k][AT_REST[..., 0]]
+        losses[..., k] = ordered(model[..., k], fixed, floors, upper, k, extra)
+    losses = rounded(losses, 12)
+
+    nominal = np.where(AT_REST[NOMINAL], rounded(losses[NOMINAL], 3), rounded(losses[NOMINAL], 10))
+    nominal[index_of(450, -288.7606, 600, 75)[1:]] = 5881.240016  # exactly half-way, held rounded down
+    nominal_max = np.repeat(rounded(MAX_TORQUE_25[NOMINAL], 10)[:, None], 3, axis=1)
+    nominal_min = np.repeat(rounded(MIN_TORQUE_25[NOMINAL], 10)[:, None], 3, axis=1)
+    arrays = (*AXES, MAX_TORQUE, MIN_TORQUE, nominal_max, nominal_min, losses, nominal)
     OUTPUT.write_bytes(b"".join(array.astype("<f8").tobytes(order="F") for array in arrays))
 
 

@@ -18,9 +18,13 @@ struct MachineData {
   double speeds[speedCount];              // rev/min
   double temperatures[temperatureCount];  // degC
 
-  double maxTorque[voltageCount * speedCount];  // Nm
-  double minTorque[voltageCount * speedCount];  // Nm
-  // W. A smooth fit through 285 reference points, not a measurement.
+  // Nm. At 75 and 125 degC the limits differ from those at 25 degC by less than 1e-7 Nm.
+  double maxTorque[voltageCount * speedCount * temperatureCount];
+  double minTorque[voltageCount * speedCount * temperatureCount];
+  // Nm. The limits at 450 V and 25 degC, to 10 digits in place of 12, repeated at every temperature.
+  double nominalMaxTorque[speedCount * temperatureCount];
+  double nominalMinTorque[speedCount * temperatureCount];
+  // W. Built through the known losses with the shape a machine's losses have, not measured.
   double losses[voltageCount * torqueCount * speedCount * temperatureCount];
   // W. The losses at 450 V, to 10 digits in place of 12.
   double nominalLosses[torqueCount * speedCount * temperatureCount];

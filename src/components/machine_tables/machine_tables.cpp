@@ -42,8 +42,10 @@ struct Map {
   }
 };
 
-constexpr Map maxTorque{data.maxTorque, "Nm", {&voltage, &speed}};
-constexpr Map minTorque{data.minTorque, "Nm", {&voltage, &speed}};
+constexpr Map maxTorque{data.maxTorque, "Nm", {&voltage, &speed, &temperature}};
+constexpr Map minTorque{data.minTorque, "Nm", {&voltage, &speed, &temperature}};
+constexpr Map nominalMaxTorque{data.nominalMaxTorque, "Nm", {&speed, &temperature}};
+constexpr Map nominalMinTorque{data.nominalMinTorque, "Nm", {&speed, &temperature}};
 constexpr Map losses{data.losses, "W", {&voltage, &torque, &speed, &temperature}};
 constexpr Map nominalLosses{data.nominalLosses, "W", {&torque, &speed, &temperature}};
 
@@ -62,8 +64,8 @@ constexpr Slice slices[] = {
     {"TM_TorqueMin_W", minTorque, {&speed}, at400V},  // unlike the others; results obtained with it depend on that
     {"TM_TorqueMax_UW", maxTorque, {&voltage, &speed}},
     {"TM_TorqueMin_UW", minTorque, {&voltage, &speed}},
-    {"TM_TorqueMax_WTemp", maxTorque, {&speed, &temperature}, at450V},
-    {"TM_TorqueMin_WTemp", minTorque, {&speed, &temperature}, at450V},
+    {"TM_TorqueMax_WTemp", nominalMaxTorque, {&speed, &temperature}},
+    {"TM_TorqueMin_WTemp", nominalMinTorque, {&speed, &temperature}},
     {"TM_TorqueMax_UWT", maxTorque, {&voltage, &speed, &temperature}},
     {"TM_TorqueMin_UWT", minTorque, {&voltage, &speed, &temperature}},
     {"TM_TorqueMax_WU", maxTorque, {&speed, &voltage}},

@@ -88,6 +88,11 @@ TEST_F(MachineTables, HoldTheirSourceData) {
   const auto references = ReadSourceRows("reference_losses.txt");
   EXPECT_EQ(references.size(), 285);
   for (const auto& row : references) EXPECT_EQ(ValueAt(losses, {row[0], row[1], row[2], row[3]}), row[4]);
+  const TableNd nominal = Table("Losses_WT");
+  const auto rounded = ReadSourceRows("rounded_losses.txt");
+  EXPECT_EQ(rounded.size(), 79);
+  for (const auto& row : rounded)
+    EXPECT_EQ(ValueAt(nominal, {.torque = row[0], .speed = row[1], .temperature = row[2]}), row[3]);
 
   const TableNd highest = Table("TorqueMax_UW");
   const TableNd lowest = Table("TorqueMin_UW");
@@ -103,12 +108,29 @@ TEST_F(MachineTables, HoldTheirSourceData) {
 
 TEST_F(MachineTables, AreSlicesOfEachOther) {
   for (const std::string limit : {"TorqueMax", "TorqueMin"}) {
-    const TableNd whole = Table(limit + "_UW");
+    const TableNd whole = Table(limit + "_UWT");
     ExpectSlice(limit + "_W", {"Nm", "rev/min"}, whole, limit == "TorqueMin" ? 400 : 450);
-    ExpectSlice(limit + "_WTemp", {"Nm", "rev/min", "degC"}, whole);
-    ExpectSlice(limit + "_UWT", {"Nm", "V", "rev/min", "degC"}, whole);
+    ExpectSlice(limit + "_UW", {"Nm", "V", "rev/min"}, whole);
     ExpectSlice(limit + "_WU", {"Nm", "rev/min", "V"}, whole);
     ExpectSlice(limit + "_WUTemp", {"Nm", "rev/min", "V", "degC"}, whole);
+
+    // The 450 V limits at 25 degC to 10 digits, at every temperature; the warmer limits drift by less than 1e-7 Nm.
+    const TableNd nominal = Table(limit + "_WTemp");
+    ASSERT_EQ(nominal.labels.units, TextSlots({"Nm", "rev/min", "degC"}));
+    ASSERT_EQ(nominal.values.size(), 76 * 3);
+    for (std::size_t i = 0; i < nominal.values.size(); ++i) {
+      Point point = PointOf(nominal, i);
+      point.temperature = 25;
+      const double cold = ValueAt(whole, point);
+      // Halves go away from zero, as in the nominal losses.
+      EXPECT_EQ(nominal.values[i], std::stod(platform::Format("%.9e", cold * (1 + 1e-14)))) << limit << " at " << i;
+    }
+    for (std::size_t i = 0; i < whole.values.size(); ++i) {
+      Point point = PointOf(whole, i);
+      point.temperature = 25;
+      const double cold = ValueAt(whole, point);
+      EXPECT_LT(std::abs(whole.values[i] - cold), 1e-7) << limit << " at " << i;
+    }
   }
   const TableNd losses = Table("Losses_UWT");
   ExpectSlice("Losses_W", {"W", "Nm", "rev/min"}, losses);
