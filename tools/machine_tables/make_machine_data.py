@@ -66,6 +66,9 @@ TEMPERATURE_RISE = (1.00015, 1.3120)  # the bounds of the 125 degC loss over the
 MEAN_BAND = 2.2e-4  # how far the 75 degC loss may stand from the mean of the other two, relative
 FIRST_BEYOND = (1.03, 1.39)  # the bounds of the first loss beyond a limit over its neighbour within
 LEAST_BEYOND = 5920.63309426  # W, the least loss beyond the limits (350 V, 319.3256 Nm, standstill)
+COLD_FALL = 32.9  # W, the deepest fall from standstill to 100 rev/min at 25 degC (350 V, -321.1056 Nm)
+# W per 100 rev/min, by voltage: the first step at 0 Nm beyond the knee, at 25 degC.
+KNEE_STEPS = (82.3, 74.7, 68.8, 63.9)
 
 
 def rounded(values, digits):
@@ -131,7 +134,7 @@ def corrected(losses, known):
     return losses * np.exp(kernels @ weights)
 
 
-def standstill(losses, known):
+def standstill(physical, known):
     """The losses at 0 rev/min: even in the torque and nearly linear in the voltage, through the known points.
 
     At 450 V a smooth factor on the model, a function of the magnitude of the torque, takes it through every known
@@ -139,31 +142,52 @@ def standstill(losses, known):
     to 0 Nm the loss is a parabola through zero.
     """
     magnitude = np.abs(TORQUES)
-    result = losses[:, :, 0].copy()
+    result = np.empty(physical.shape[:2] + physical.shape[3:])
     for k in range(3):
-        model = losses[NOMINAL, :, 0, k]
+        model = physical[NOMINAL, :, 0, k]
         given = ~np.isnan(known[NOMINAL, :, 0, k]) & (TORQUES != 0)
         order = np.argsort(magnitude[given])
         factor = PchipInterpolator(magnitude[given][order], np.log(known[NOMINAL, given, 0, k] / model[given])[order])
         nominal = model * np.exp(factor(np.maximum(magnitude, magnitude[given].min())))
         nominal[ZERO] = 0
+        steps, bends = voltage_steps(known, k)
         for u in range(4):
-            if u == NOMINAL:
-                ratio = np.ones_like(magnitude)
-            else:
-                ratios = {}
-                for plane in (k, 0):
-                    for t in np.flatnonzero(~np.isnan(known[u, :, 0, plane]) & (TORQUES != 0)):
-                        if magnitude[t] not in ratios and not np.isnan(known[NOMINAL, t, 0, plane]):
-                            ratios[magnitude[t]] = known[u, t, 0, plane] / known[NOMINAL, t, 0, plane]
-                points = sorted(ratios)
-                ratio = PchipInterpolator(points, [ratios[p] for p in points], extrapolate=False)(magnitude)
-                ratio = np.where(magnitude < points[0], ratios[points[0]], np.where(magnitude > points[-1],
-                                                                                     ratios[points[-1]], ratio))
+            ratio = 1 + (u - NOMINAL) * steps + (u - NOMINAL) ** 2 * bends
             column = nominal * ratio
             # Next to 0 Nm both sides lie on the parabola through the motoring point.
             column[ZERO - 1] = column[ZERO + 1] * (TORQUES[ZERO - 1] / TORQUES[ZERO + 1]) ** 2
             result[u, :, k] = column
+    return result
+
+
+def voltage_steps(known, k):
+    """The step of the standstill losses per 50 V and its change, relative to the 450 V loss, by torque magnitude.
+
+    Where all four voltages are known they give both; where one other voltage is known it gives the step, with the
+    change of the nearest torque known at all four voltages.
+    """
+    magnitude = np.abs(TORQUES)
+    full, single = {}, {}
+    for plane in (k, 0):
+        ratios = known[:, :, 0, plane] / known[NOMINAL, :, 0, plane]
+        for t in np.flatnonzero(~np.isnan(ratios[NOMINAL]) & (TORQUES != 0)):
+            present = [u for u in range(4) if u != NOMINAL and not np.isnan(ratios[u, t])]
+            if len(present) == 3 and magnitude[t] not in full:
+                offsets = np.array([[u - NOMINAL, (u - NOMINAL) ** 2] for u in present], dtype=float)
+                full[magnitude[t]] = np.linalg.lstsq(offsets, ratios[present, t] - 1, rcond=None)[0]
+            elif len(present) == 1 and magnitude[t] not in single:
+                single[magnitude[t]] = (present[0], ratios[present[0], t])
+    points = sorted(full)
+    bend_at = PchipInterpolator(points, [full[p][1] for p in points], extrapolate=False)
+    for point, (u, ratio) in single.items():
+        if point not in full:
+            bend = bend_at(np.clip(point, points[0], points[-1]))
+            full[point] = ((ratio - 1 - (u - NOMINAL) ** 2 * bend) / (u - NOMINAL), bend)
+    points = sorted(full)
+    result = []
+    for i in range(2):
+        values = [full[p][i] for p in points]
+        result.append(PchipInterpolator(points, values)(np.clip(magnitude, points[0], points[-1])))
     return result
 
 
@@ -175,13 +199,15 @@ def crossing_speeds():
     gaps[0, ::9] = 1
     gaps[1, 3::8] = 1
     first[ZERO], gaps[:, ZERO] = 11, 1
-    return np.stack([first, first + gaps[0], first + gaps.sum(0)])
+    second = np.maximum(first + gaps[0], 12)
+    return np.stack([first, second, np.maximum(second + gaps[1], 13)])
 
 
-def orderings(plane, voltage_order=True):
+def orderings(plane, estimate, voltage_order=True):
     """The neighbouring points of one temperature plane whose losses must rise from the first to the second.
 
-    Returns flat positions into the plane (voltage, torque, speed) and the least ratio of each pair.
+    Returns flat positions into the plane (voltage, torque, speed) and the least ratio of each pair. Bounds on a
+    difference rather than a ratio take their ratio from the estimate of the plane.
     """
     shape = U.shape[:3]
     position = np.arange(np.prod(shape)).reshape(shape)
@@ -211,7 +237,10 @@ def orderings(plane, voltage_order=True):
     dip = np.arange(TORQUES.size)[None, :] <= DIP_ENDS[:, plane, None]
     add(position[:, :, 0][~dip], position[:, :, 1][~dip])
     add(position[:, :, 1][dip], position[:, :, 0][dip])
-    add(position[:, :, 0][dip], position[:, :, 1][dip], 1 - DIP_DEPTH + 1e-5)
+    deepest = DIP_DEPTH - 1e-5
+    if plane == 0:
+        deepest = np.minimum(deepest, COLD_FALL / estimate[:, :, 0])
+    add(position[:, :, 0][dip], position[:, :, 1][dip], (1 - np.broadcast_to(deepest, dip.shape))[dip])
 
     # Just beyond the dip the first step rises gently, so that the warmer planes can dip further.
     for u in range(4):
@@ -234,12 +263,27 @@ def orderings(plane, voltage_order=True):
         add(position[0][below], position[NOMINAL][below])
         above = np.broadcast_to(speed_index[None, :] >= 16, below.shape)
         add(position[NOMINAL][above], position[0][above])
+        below = np.broadcast_to(speed_index[None, :] <= 10, below.shape).copy()
+        below[ZERO, 0] = False
+        add(position[0][below], position[NOMINAL][below], 1.0005)
+        if plane == 0:
+            both = INSIDE[0, ..., plane] & INSIDE[NOMINAL, ..., plane]
+            add(position[0], position[NOMINAL], np.where(both, 1 / 2.2, 1 / 3.1))
+
+    # The losses at 0 Nm stay within a few tenths of a watt of each other up to the knees.
+    if plane == 0:
+        for w in range(1, KNEES[0] + 1):
+            for a in range(4):
+                for b in range(4):
+                    if a != b:
+                        add(position[a, ZERO, w], position[b, ZERO, w], 1 / (1 + 0.28 / estimate[b, ZERO, w]))
 
     # Motoring against generating torque of a pair of equal index from 0 Nm.
     pairs = np.arange(1, ZERO + 1)
     negative, positive = position[:, ZERO - pairs], position[:, ZERO + pairs]
     add(positive[:, :, 0], negative[:, :, 0])
     add(negative[:, :, 1:], positive[:, :, 1:], 1.0025 if plane == 0 else MARGIN)
+    add(positive[:, 1:, 1:], negative[:, :-1, 1:], 1 / 2.85)
 
     # The first point beyond each limit against its neighbour within.
     inside = INSIDE[..., plane]
@@ -271,7 +315,7 @@ def ordered(losses, fixed, floors, ceilings, plane, extra=((), (), ())):
     """The nearest losses of one plane that keep its orderings, its bounds and its fixed points."""
     is_fixed = ~np.isnan(fixed)
     low, high, factor = (np.concatenate([own, np.asarray(more, dtype=own.dtype)]) for own, more in
-                         zip(orderings(plane), extra))
+                         zip(orderings(plane, losses), extra))
     upper = np.where(is_fixed, fixed, ceilings).ravel()
     upper = propagate(upper, np.minimum, low, high, 1 / factor)
     lower = np.where(is_fixed, fixed, floors).ravel()
@@ -370,7 +414,14 @@ def main():
     known = known_losses()
     physical = physical_losses()
     model = corrected(physical, known)
-    model[:, :, 0] = standstill(model, known)
+    # The standstill losses move the model at low speed with them, and at the strongest generating torques the
+    # first 100 rev/min lower the loss, the less the nearer the end of the dip.
+    model += (standstill(physical, known) - model[:, :, 0])[:, :, None] * np.exp(-SPEEDS / 1000)[:, None]
+    for u in range(4):
+        for k in range(3):
+            end = DIP_ENDS[u, k]
+            depth = (0.0052 + 0.0004 * k) * ((end + 1 - np.arange(end + 1)) / (end + 1)) ** 1.5
+            model[u, : end + 1, 1, k] = np.minimum(model[u, : end + 1, 1, k], model[u, : end + 1, 0, k] * (1 - depth))
     ceilings = np.full(U.shape, np.inf)
     peaks = {point: known[index_of(*point)] for point in PEAK_POINTS}
     top = max(peaks.values())
