@@ -63,6 +63,7 @@ PEAK_POINTS = (
     (500, -94.6905, 7200, 25),
 )
 TEMPERATURE_RISE = (1.00015, 1.3120)  # the bounds of the 125 degC loss over the 25 degC loss
+NOMINAL_RISE = (1.0001655, 1.3054)  # the same at 450 V
 MEAN_BAND = 2.2e-4  # how far the 75 degC loss may stand from the mean of the other two, relative
 FIRST_BEYOND = (1.03, 1.39)  # the bounds of the first loss beyond a limit over its neighbour within
 LEAST_BEYOND = 5920.63309426  # W, the least loss beyond the limits (350 V, 319.3256 Nm, standstill)
@@ -139,56 +140,78 @@ def standstill(physical, known):
 
     At 450 V a smooth factor on the model, a function of the magnitude of the torque, takes it through every known
     point of either sign; the other voltages stand to it in ratios that are functions of that magnitude too. Next
-    to 0 Nm the loss is a parabola through zero.
+    to 0 Nm the loss is a parabola through zero. The 75 degC column is the mean of the other two, moved to the
+    known points at 450 V.
     """
     magnitude = np.abs(TORQUES)
     result = np.empty(physical.shape[:2] + physical.shape[3:])
-    for k in range(3):
+    cold_steps = None
+    for k in (0, 2):
         model = physical[NOMINAL, :, 0, k]
         given = ~np.isnan(known[NOMINAL, :, 0, k]) & (TORQUES != 0)
         order = np.argsort(magnitude[given])
         factor = PchipInterpolator(magnitude[given][order], np.log(known[NOMINAL, given, 0, k] / model[given])[order])
         nominal = model * np.exp(factor(np.maximum(magnitude, magnitude[given].min())))
         nominal[ZERO] = 0
-        steps, bends = voltage_steps(known, k)
+        steps, bends = voltage_steps(known, k, cold_steps)
+        cold_steps = cold_steps or (steps, bends)
         for u in range(4):
-            ratio = 1 + (u - NOMINAL) * steps + (u - NOMINAL) ** 2 * bends
-            column = nominal * ratio
+            column = nominal * (1 + (u - NOMINAL) * steps + (u - NOMINAL) ** 2 * bends)
             # Next to 0 Nm both sides lie on the parabola through the motoring point.
             column[ZERO - 1] = column[ZERO + 1] * (TORQUES[ZERO - 1] / TORQUES[ZERO + 1]) ** 2
             result[u, :, k] = column
+    mean = (result[..., 0] + result[..., 2]) / 2
+    with np.errstate(invalid="ignore"):
+        offset = known[NOMINAL, :, 0, 1] / mean[NOMINAL] - 1
+    given = ~np.isnan(offset) & (TORQUES != 0)
+    order = np.argsort(magnitude[given])
+    offset = PchipInterpolator(magnitude[given][order], offset[given][order])
+    result[..., 1] = mean * (1 + offset(np.clip(magnitude, magnitude[given].min(), magnitude[given].max())))
     return result
 
 
-def voltage_steps(known, k):
+def voltage_steps(known, k, cold=None):
     """The step of the standstill losses per 50 V and its change, relative to the 450 V loss, by torque magnitude.
 
-    Where all four voltages are known they give both; where one other voltage is known it gives the step, with the
-    change of the nearest torque known at all four voltages.
+    At 25 degC the torques known at all four voltages give both, and one known at one other voltage gives the step
+    with the change of its neighbours. At another temperature the 25 degC steps are scaled smoothly to pass through
+    the points known there.
     """
     magnitude = np.abs(TORQUES)
+    ratios = known[:, :, 0, k] / known[NOMINAL, :, 0, k]
+    known_at = [t for t in np.flatnonzero(~np.isnan(ratios[NOMINAL]) & (TORQUES != 0))]
     full, single = {}, {}
-    for plane in (k, 0):
-        ratios = known[:, :, 0, plane] / known[NOMINAL, :, 0, plane]
-        for t in np.flatnonzero(~np.isnan(ratios[NOMINAL]) & (TORQUES != 0)):
-            present = [u for u in range(4) if u != NOMINAL and not np.isnan(ratios[u, t])]
-            if len(present) == 3 and magnitude[t] not in full:
-                offsets = np.array([[u - NOMINAL, (u - NOMINAL) ** 2] for u in present], dtype=float)
-                full[magnitude[t]] = np.linalg.lstsq(offsets, ratios[present, t] - 1, rcond=None)[0]
-            elif len(present) == 1 and magnitude[t] not in single:
-                single[magnitude[t]] = (present[0], ratios[present[0], t])
-    points = sorted(full)
-    bend_at = PchipInterpolator(points, [full[p][1] for p in points], extrapolate=False)
+    for t in known_at:
+        present = [u for u in range(4) if u != NOMINAL and not np.isnan(ratios[u, t])]
+        if len(present) == 3:
+            offsets = np.array([[u - NOMINAL, (u - NOMINAL) ** 2] for u in present], dtype=float)
+            full[magnitude[t]] = np.linalg.lstsq(offsets, ratios[present, t] - 1, rcond=None)[0]
+        elif len(present) == 1:
+            single[magnitude[t]] = (present[0], ratios[present[0], t])
+
+    def smooth(points, values):
+        order = np.argsort(points)
+        return PchipInterpolator(np.array(points)[order], np.array(values)[order])(
+            np.clip(magnitude, min(points), max(points)))
+
+    if cold is None:
+        points = sorted(full)
+        bend_at = smooth(points, [full[p][1] for p in points])
+        for point, (u, ratio) in single.items():
+            if point not in full:
+                bend = bend_at[list(magnitude).index(point)]
+                full[point] = ((ratio - 1 - (u - NOMINAL) ** 2 * bend) / (u - NOMINAL), bend)
+        points = sorted(full)
+        return [smooth(points, [full[p][i] for p in points]) for i in range(2)]
+    steps, bends = cold
+    scales = {}
     for point, (u, ratio) in single.items():
-        if point not in full:
-            bend = bend_at(np.clip(point, points[0], points[-1]))
-            full[point] = ((ratio - 1 - (u - NOMINAL) ** 2 * bend) / (u - NOMINAL), bend)
-    points = sorted(full)
-    result = []
-    for i in range(2):
-        values = [full[p][i] for p in points]
-        result.append(PchipInterpolator(points, values)(np.clip(magnitude, points[0], points[-1])))
-    return result
+        i = list(magnitude).index(point)
+        scales[point] = (ratio - 1 - (u - NOMINAL) ** 2 * bends[i]) / ((u - NOMINAL) * steps[i])
+    if not scales:
+        return steps, bends
+    points = sorted(scales)
+    return steps * smooth(points, [scales[p] for p in points]), bends
 
 
 def crossing_speeds():
@@ -266,6 +289,7 @@ def orderings(plane, estimate, voltage_order=True):
         below = np.broadcast_to(speed_index[None, :] <= 10, below.shape).copy()
         below[ZERO, 0] = False
         add(position[0][below], position[NOMINAL][below], 1.0005)
+        add(position[NOMINAL][below], position[0][below], 0.8655)
         if plane == 0:
             both = INSIDE[0, ..., plane] & INSIDE[NOMINAL, ..., plane]
             add(position[0], position[NOMINAL], np.where(both, 1 / 2.2, 1 / 3.1))
@@ -450,13 +474,15 @@ def main():
         if k == 2:
             carried = np.isnan(fixed) & ~np.isnan(known[..., 1])
             fixed[carried] = (2 * known[..., 1] - losses[..., 0])[carried]
-            floors = losses[..., 0] * TEMPERATURE_RISE[0]
-            upper = np.minimum(upper, losses[..., 0] * TEMPERATURE_RISE[1])
+            floors = losses[..., 0] * TEMPERATURE_RISE[0] * MARGIN
+            upper = np.minimum(upper, losses[..., 0] * TEMPERATURE_RISE[1] / MARGIN)
+            floors[NOMINAL] = losses[NOMINAL, ..., 0] * NOMINAL_RISE[0]
+            upper[NOMINAL] = np.minimum(upper[NOMINAL], losses[NOMINAL, ..., 0] * NOMINAL_RISE[1])
             extra = dip_steps(losses[..., 0], model[..., 2])
         if k == 1:
             mean = (losses[..., 0] + losses[..., 2]) / 2
-            floors = np.maximum(mean * (1 - MEAN_BAND), losses[..., 0] * MARGIN)
-            upper = np.minimum(upper, np.minimum(mean * (1 + MEAN_BAND), losses[..., 2] / MARGIN))
+            floors = np.maximum(mean * (1 - 0.99 * MEAN_BAND), losses[..., 0] * MARGIN)
+            upper = np.minimum(upper, np.minimum(mean * (1 + 0.99 * MEAN_BAND), losses[..., 2] / MARGIN))
         floors = np.where(INSIDE[..., k], floors, np.maximum(floors, LEAST_BEYOND * MARGIN))
         fixed[AT_REST[..., 0]] = known[..., k][AT_REST[..., 0]]
         losses[..., k] = ordered(model[..., k], fixed, floors, upper, k, extra)
