@@ -246,7 +246,7 @@ const char* const tableNames[] = {"TorqueMax_W",     "TorqueMin_W",     "TorqueM
                                   "Losses_WT_2",     "Losses_WTU",      "Losses_WTTemp",    "Losses_WTUTemp"};
 
 class MapStatements : public testing::Test {
- protected:
+ public:
   static void SetUpTestSuite() {
     TestRuntime runtime;
     RegisterMachineTables(runtime.system);
@@ -321,7 +321,10 @@ TEST_F(MapStatements, TheTorqueAxisDividesTheLimitsExtremesInto99StepsRoundedToF
   const double hi = *std::max_element(highs.begin(), highs.end());
   std::vector<double> points;
   for (int k = 0; k < 100; ++k) {
-    points.push_back(RoundedToFourDecimals(lo + k * (hi - lo) / 99));
+    const double exact = lo + k * (hi - lo) / 99;
+    // Part 5.302: none lies within 2e-7 Nm of a rounding tie.
+    EXPECT_GT(std::abs(std::abs(exact * 1e4 - std::trunc(exact * 1e4)) - 0.5), 2e-7 * 1e4) << exact;
+    points.push_back(RoundedToFourDecimals(exact));
     if (k == 49) points.push_back(0.0);
   }
   EXPECT_EQ(points, torqueAxis);
@@ -1633,6 +1636,812 @@ TEST_F(MapStatements, LossesAt350VSlowTheirRiseAtTheTopTorqueBetween6900And7300R
       << "the steps into 7000 to 7300 rev/min";
   EXPECT_TRUE(Measured(RoundsTo(step(7400), "21821"), step(7400))) << "the step into 7400 rev/min";
   EXPECT_TRUE(Measured(RoundsTo(step(7500), "38362"), step(7500))) << "the step into 7500 rev/min";
+}
+
+// The loss along a torque line at a torque between grid points, linearly.
+double AlongTorque(const std::vector<double>& line, double torque) {
+  const auto upper = std::upper_bound(torqueAxis.begin(), torqueAxis.end(), torque);
+  const std::size_t i = std::clamp<std::size_t>(upper - torqueAxis.begin(), 1, torqueAxis.size() - 1);
+  const double share = (torque - torqueAxis[i - 1]) / (torqueAxis[i] - torqueAxis[i - 1]);
+  return line[i - 1] + share * (line[i] - line[i - 1]);
+}
+
+// ---- The losses along torque.
+
+// The index of the least value of a line that falls strictly to it and rises strictly after it; the size if none.
+std::size_t SingleMinimum(const std::vector<double>& line) {
+  const std::size_t least = static_cast<std::size_t>(std::min_element(line.begin(), line.end()) - line.begin());
+  for (std::size_t i = 1; i < line.size(); ++i) {
+    if (i <= least ? line[i] >= line[i - 1] : line[i] <= line[i - 1]) return line.size();
+  }
+  return least;
+}
+
+TEST_F(MapStatements, LossesFallStrictlyToOneMinimumAlongTorqueAndRiseStrictlyAfterIt) {
+  for (const char* table : lossTables) {
+    Tally single;
+    Map(table).ForEachLine(newtonMetres, [&](const Point& p, const std::vector<double>& line) {
+      single.Check(SingleMinimum(line) < line.size(), p);
+    });
+    EXPECT_TRUE(single.Result()) << table << " has one minimum along every torque line";
+  }
+}
+
+struct LeastLoss {
+  const char* table;
+  Point plane;
+  double fromSpeed, toSpeed;
+  std::vector<double> torques;  // where the least loss of a line may lie
+};
+
+const LeastLoss leastLosses[] = {
+    // Parts 5.201 and 5.402: at 0 Nm up to the knee, at -4.1245 Nm just after it, then at -4.1245 or -10.5935 Nm.
+    {"Losses_UW", {350, any, any, any}, 0, 1400, {0}},
+    {"Losses_UW", {350, any, any, any}, 1500, 1500, {-4.1245}},
+    {"Losses_UW", {350, any, any, any}, 1600, 7500, {-4.1245, -10.5935}},
+    {"Losses_UW", {400, any, any, any}, 0, 1600, {0}},
+    {"Losses_UW", {400, any, any, any}, 1700, 1700, {-4.1245}},
+    {"Losses_UW", {400, any, any, any}, 1800, 7500, {-4.1245, -10.5935}},
+    {"Losses_UW", {450, any, any, any}, 0, 1800, {0}},
+    {"Losses_UW", {450, any, any, any}, 1900, 1900, {-4.1245}},
+    {"Losses_UW", {450, any, any, any}, 2000, 7500, {-4.1245, -10.5935}},
+    {"Losses_UW", {500, any, any, any}, 0, 2000, {0}},
+    {"Losses_UW", {500, any, any, any}, 2100, 2100, {-4.1245}},
+    {"Losses_UW", {500, any, any, any}, 2200, 7500, {-4.1245, -10.5935}},
+    {"Losses_UW", {400, any, any, any}, 3000, 3000, {-10.5935}},
+    // Parts 5.301 and 5.501, the same at all three temperatures.
+    {"Losses_WT", everywhere, 0, 1800, {0}},
+    {"Losses_WT", everywhere, 1900, 3300, {-4.1245}},
+    {"Losses_WT", everywhere, 3400, 3400, {-10.5935}},
+    {"Losses_WT", everywhere, 3500, 3500, {-4.1245}},
+    {"Losses_WT", everywhere, 3600, 3800, {-10.5935}},
+    {"Losses_WT", everywhere, 3900, 3900, {-4.1245}},
+    {"Losses_WT", everywhere, 4000, 7200, {-10.5935}},
+    {"Losses_WT", everywhere, 7300, 7300, {-4.1245}},
+    {"Losses_WT", everywhere, 7400, 7500, {-10.5935}},
+    // Part 5.601
+    {"Losses_WTUTemp", everywhere, 0, 1400, {0}},
+    {"Losses_WTUTemp", everywhere, 1500, 2000, {0, -4.1245}},
+    {"Losses_WTUTemp", everywhere, 2100, 7500, {-4.1245, -10.5935}},
+    {"Losses_WTUTemp", {350, any, any, 75}, 2000, 2000, {-4.1245}},
+};
+
+TEST_F(MapStatements, LossesAreLeastAlongTorqueWhereTheySay) {
+  for (const LeastLoss& row : leastLosses) {
+    Tally where;
+    Map(row.table).ForEachLine(newtonMetres, [&](const Point& p, const std::vector<double>& line) {
+      if (!p.IsOn(row.plane) || p.speed < row.fromSpeed || p.speed > row.toSpeed) return;
+      const double torque =
+          torqueAxis[static_cast<std::size_t>(std::min_element(line.begin(), line.end()) - line.begin())];
+      where.Check(std::find(row.torques.begin(), row.torques.end(), torque) != row.torques.end(), p, torque);
+    });
+    EXPECT_TRUE(where.Result()) << row.table << " at " << row.plane << " from " << row.fromSpeed << " to "
+                                << row.toSpeed << " rev/min is least at " << List(row.torques) << " Nm";
+  }
+}
+
+TEST_F(MapStatements, LossesAreLeastAlongTorqueAtEachTorqueOnAsManyLinesAsTheySay) {
+  const auto count = [&](const char* table) {
+    std::map<double, std::size_t> lines;
+    Map(table).ForEachLine(newtonMetres, [&](const Point&, const std::vector<double>& line) {
+      ++lines[torqueAxis[static_cast<std::size_t>(std::min_element(line.begin(), line.end()) - line.begin())]];
+    });
+    return lines;
+  };
+  // Part 5.201: at -10.5935 Nm in 162 of the 304 rows.
+  EXPECT_EQ(count("Losses_UW")[-10.5935], 162);
+  // Part 5.302: at -10.5935 Nm on 465 of the 912 lines, at -4.1245 Nm on 231, at 0 Nm on 216.
+  EXPECT_EQ(count("Losses_UWT"), (std::map<double, std::size_t>{{-10.5935, 465}, {-4.1245, 231}, {0, 216}}));
+  // Part 5.402: above the knee the least loss is at most 18.5 W below the value at 0 Nm.
+  double below = 0;
+  Map("Losses_WTU").ForEachLine(newtonMetres, [&](const Point&, const std::vector<double>& line) {
+    below = std::max(below, line[zeroTorque] - *std::min_element(line.begin(), line.end()));
+  });
+  EXPECT_TRUE(Measured(AtMost(below, "18.5"), below))
+      << "TM_Losses_WTU is least at most 18.5 W below its value at 0 Nm";
+}
+
+TEST_F(MapStatements, LossesAreHigherAtTheGeneratingEndAtStandstillAndAtTheMotoringEndAtSpeed) {
+  // Part 5.302
+  Tally ends;
+  Map("Losses_UWT").ForEachLine(newtonMetres, [&](const Point& p, const std::vector<double>& line) {
+    ends.Check(p.speed == 0 ? line.front() > line.back() : line.back() > line.front(), p);
+  });
+  EXPECT_TRUE(ends.Result()) << "TM_Losses_UWT is higher at -321.1056 Nm at standstill, and at 319.3256 Nm above it";
+}
+
+TEST_F(MapStatements, LossesOfATorquePairAreHigherOnTheGeneratingSideOnlyAtStandstill) {
+  // Part 5.402: the pair at 50 + j and 50 - j.
+  Tally pairs;
+  Map("Losses_WTU").ForEachLine(newtonMetres, [&](Point p, const std::vector<double>& line) {
+    for (std::size_t j = 1; j <= 50; ++j) {
+      p.torque = torqueAxis[zeroTorque + j];
+      pairs.Check(
+          p.speed == 0 ? line[zeroTorque - j] > line[zeroTorque + j] : line[zeroTorque + j] > line[zeroTorque - j], p);
+    }
+  });
+  EXPECT_TRUE(pairs.Result()) << "TM_Losses_WTU holds the larger value of a torque pair at its generating member at "
+                                 "0 rev/min and at its motoring member from 100 rev/min on";
+}
+
+// Calls compare(magnitude, generating, motoring) at each grid torque of either side with the other side's loss at the
+// same magnitude interpolated linearly along torque; -321.1056 Nm has no counterpart.
+template <class Compare>
+void AtEqualMagnitudes(const std::vector<double>& line, Compare compare) {
+  for (std::size_t i = 0; i < torqueAxis.size(); ++i) {
+    const double torque = torqueAxis[i];
+    if (torque == 0 || -torque > torqueAxis.back()) continue;
+    if (torque < 0) compare(-torque, line[i], AlongTorque(line, -torque));
+    if (torque > 0) compare(torque, AlongTorque(line, -torque), line[i]);
+  }
+}
+
+TEST_F(MapStatements, LossesAreEvenInTorqueAtStandstillAndLowerOnTheGeneratingSideAboveIt) {
+  // Part 5.601: at 0 rev/min for magnitudes of at least 20 Nm the generating loss is 0.9961 to 1.0042 times the
+  // motoring one; from 100 rev/min on it is the lower one at every magnitude.
+  double lowest = 10, highest = 0;
+  Tally lower;
+  Map("Losses_WTUTemp").ForEachLine(newtonMetres, [&](Point p, const std::vector<double>& line) {
+    AtEqualMagnitudes(line, [&](double magnitude, double generating, double motoring) {
+      p.torque = magnitude;
+      if (p.speed > 0) lower.Check(generating < motoring, p, generating / motoring);
+      if (p.speed == 0 && magnitude >= 20) {
+        lowest = std::min(lowest, generating / motoring);
+        highest = std::max(highest, generating / motoring);
+      }
+    });
+  });
+  EXPECT_TRUE(ExpectRange(lowest, highest, "0.9961", "1.0042"))
+      << "TM_Losses_WTUTemp at 0 rev/min, generating over motoring at equal magnitudes of 20 Nm and more";
+  EXPECT_TRUE(lower.Result()) << "TM_Losses_WTUTemp is lower on the generating side from 100 rev/min on";
+
+  // Part 5.201: above 0 rev/min the motoring value is 1.002 to 2.88 times the generating one.
+  lowest = 10, highest = 0;
+  Map("Losses_UW").ForEachLine(newtonMetres, [&](const Point& p, const std::vector<double>& line) {
+    if (p.speed == 0) return;
+    AtEqualMagnitudes(line, [&](double, double generating, double motoring) {
+      lowest = std::min(lowest, motoring / generating);
+      highest = std::max(highest, motoring / generating);
+    });
+  });
+  EXPECT_TRUE(ExpectRange(lowest, highest, "1.002", "2.88"))
+      << "TM_Losses_UW above 0 rev/min, motoring over generating at equal magnitudes";
+}
+
+TEST_F(MapStatements, LossesNextToZeroTorqueAtStandstillLieOnOneParabolaThroughZero) {
+  // Part 5.402, with the figures of Part 5.201 to fewer digits.
+  const std::pair<double, const char*> coefficients[] = {
+      {350, "0.3512048"}, {400, "0.3783246"}, {450, "0.4054434"}, {500, "0.4325616"}};
+  const Grid& map = Map("Losses_WTU");
+  for (const auto& [voltage, coefficient] : coefficients) {
+    const double below = map.At({.voltage = voltage, .torque = -4.1245}) / (4.1245 * 4.1245);
+    const double above = map.At({.voltage = voltage, .torque = 2.3445}) / (2.3445 * 2.3445);
+    // Reading: the values given at 450 V (6.89720037554 and 2.22859315663 W) agree to 2.1e-7, so the one-digit
+    // figure 2e-7 is met by what rounds to it.
+    EXPECT_TRUE(Measured(std::abs(below / above - 1) < 2.5e-7, below / above - 1))
+        << "at " << voltage << " V the loss over the square of the torque agrees from both sides to a relative 2e-7";
+    const double both = (below + above) / 2;
+    EXPECT_TRUE(Measured(RoundsTo(both, coefficient), both))
+        << "at " << voltage << " V the coefficient is " << coefficient << " W/Nm2";
+  }
+}
+
+// ---- The losses at zero torque.
+
+TEST_F(MapStatements, LossesAtZeroTorqueHardlyDependOnVoltageUpToTheKnee) {
+  // Part 5.201
+  const Grid& map = Map("Losses_UW");
+  const auto spread = [&](double speed) {
+    std::vector<double> values;
+    for (const double u : voltageAxis) values.push_back(map.At({.voltage = u, .torque = 0, .speed = speed}));
+    return std::pair(*std::min_element(values.begin(), values.end()), *std::max_element(values.begin(), values.end()));
+  };
+  for (double speed = 100; speed <= 1400; speed += 100) {
+    const auto [least, most] = spread(speed);
+    EXPECT_TRUE(Measured(AtMost(most - least, "0.3"), most - least))
+        << "the spread over the voltages at 0 Nm and " << speed << " rev/min is within 0.3 W";
+  }
+  EXPECT_TRUE(ExpectRange(spread(100).first, spread(100).second, "16.78", "16.99")) << "at 0 Nm and 100 rev/min";
+  EXPECT_TRUE(ExpectRange(spread(1000).first, spread(1000).second, "179.03", "179.28")) << "at 0 Nm and 1000 rev/min";
+}
+
+struct Knee {
+  double voltage;
+  double speed;           // the last speed with the least loss at 0 Nm
+  const char* stepAfter;  // W per 100 rev/min
+};
+
+const Knee knees[] = {{350, 1400, "82.3"}, {400, 1600, "74.7"}, {450, 1800, "68.8"}, {500, 2000, "63.9"}};
+
+TEST_F(MapStatements, LossesAtZeroTorqueRiseEvenlyToTheKneeAndSteeplyAfterIt) {
+  // Part 5.402
+  const Grid& map = Map("Losses_WTU");
+  double least = 1e9, most = 0;
+  for (const Knee& knee : knees) {
+    const auto at = [&](double speed) { return map.At({.voltage = knee.voltage, .torque = 0, .speed = speed}); };
+    for (double speed = 100; speed <= knee.speed; speed += 100) {
+      least = std::min(least, at(speed) - at(speed - 100));
+      most = std::max(most, at(speed) - at(speed - 100));
+    }
+    const double after = at(knee.speed + 100) - at(knee.speed);
+    EXPECT_TRUE(Measured(RoundsTo(after, knee.stepAfter), after))
+        << "the step after the knee at " << knee.voltage << " V is " << knee.stepAfter << " W";
+  }
+  EXPECT_TRUE(ExpectRange(least, most, "16.3", "24.0")) << "the steps at 0 Nm up to the knees, per 100 rev/min";
+  Tally falling;
+  map.ForEachLine(volts, [&](const Point& p, const std::vector<double>& line) {
+    if (p.torque == 0 && p.speed >= 1400)
+      falling.Check(std::is_sorted(line.rbegin(), line.rend(), std::less_equal<>()), p);
+  });
+  EXPECT_TRUE(falling.Result()) << "TM_Losses_WTU at 0 Nm falls strictly with voltage from 1400 rev/min on";
+}
+
+TEST_F(MapStatements, LossesAtZeroTorqueLieBelowTheLineBetweenTheirNeighbours) {
+  // Part 5.601: from 100 rev/min on, by 0.036 % to 21.6 % of the line's value.
+  double least = 100, most = 0;
+  const double below = torqueAxis[zeroTorque - 1], above = torqueAxis[zeroTorque + 1];
+  Map("Losses_WTUTemp").ForEachLine(newtonMetres, [&](const Point& p, const std::vector<double>& line) {
+    if (p.speed == 0) return;
+    const double between = (line[zeroTorque - 1] * above - line[zeroTorque + 1] * below) / (above - below);
+    least = std::min(least, 100 * (between - line[zeroTorque]) / between);
+    most = std::max(most, 100 * (between - line[zeroTorque]) / between);
+  });
+  EXPECT_TRUE(ExpectRange(least, most, "0.036", "21.6"))
+      << "TM_Losses_WTUTemp at 0 Nm below the line between -4.1245 and 2.3445 Nm, in %";
+}
+
+// ---- The losses over temperature.
+
+TEST_F(MapStatements, LossesRiseStrictlyWithTemperatureAwayFromRest) {
+  // Parts 5.301 and 5.302; Parts 5.501 and 5.601 state the same of their copies of these tables.
+  for (const char* table : {"Losses_WT", "Losses_UWT"}) {
+    Tally rising;
+    Map(table).ForEachLine(degrees, [&](const Point& p, const std::vector<double>& line) {
+      if (!p.IsAtRest()) rising.Check(line[0] < line[1] && line[1] < line[2], p);
+    });
+    EXPECT_TRUE(rising.Result()) << table << " rises strictly from 25 to 75 to 125 degC";
+  }
+}
+
+TEST_F(MapStatements, LossesAt75DegreesLieNearTheMeanOf25And125Degrees) {
+  // Parts 5.501 and 5.601: within 0.022 %.
+  for (const char* table : {"Losses_WTTemp", "Losses_WTUTemp"}) {
+    double farthest = 0;
+    Map(table).ForEachLine(degrees, [&](const Point& p, const std::vector<double>& line) {
+      const double mean = (line[0] + line[2]) / 2;
+      if (!p.IsAtRest()) farthest = std::max(farthest, 100 * std::abs(line[1] - mean) / mean);
+    });
+    EXPECT_TRUE(Measured(AtMost(farthest, "0.022"), farthest))
+        << table << " at 75 degC lies within 0.022 % of the mean of 25 and 125 degC";
+  }
+}
+
+TEST_F(MapStatements, LossesRiseFrom25To125DegreesWithinTheStatedRatios) {
+  // Part 5.501: by 0.017 % at 1800 rev/min and 0 Nm to 30.5 % at 6500 rev/min and -321.1056 Nm.
+  const Grid& nominal = Map("Losses_WTTemp");
+  const auto rise = [&](const Point& p) {
+    return 100 * (nominal.At({.torque = p.torque, .speed = p.speed, .temperature = 125}) / nominal.At(p) - 1);
+  };
+  double least = 100, most = 0;
+  Point leastAt, mostAt;
+  nominal.ForEachPoint([&](const Point& p, double) {
+    if (p.temperature != 25 || p.IsAtRest()) return;
+    if (rise(p) < least) least = rise(p), leastAt = p;
+    if (rise(p) > most) most = rise(p), mostAt = p;
+  });
+  EXPECT_TRUE(ExpectRange(least, most, "0.017", "30.5")) << "TM_Losses_WTTemp from 25 to 125 degC, in %";
+  EXPECT_TRUE(leastAt.speed == 1800 && leastAt.torque == 0) << "the least rise is at " << leastAt;
+  EXPECT_TRUE(mostAt.speed == 6500 && mostAt.torque == -321.1056) << "the largest rise is at " << mostAt;
+
+  // Part 5.601: 1.00015 to 1.3120 times.
+  least = 10, most = 0;
+  Map("Losses_WTUTemp").ForEachLine(degrees, [&](const Point& p, const std::vector<double>& line) {
+    if (p.IsAtRest()) return;
+    least = std::min(least, line[2] / line[0]);
+    most = std::max(most, line[2] / line[0]);
+  });
+  EXPECT_TRUE(ExpectRange(least, most, "1.00015", "1.3120")) << "TM_Losses_WTUTemp at 125 over 25 degC";
+}
+
+// ---- The losses over voltage.
+
+TEST_F(MapStatements, LossesRiseWithVoltageAtLowSpeedAndFallWithItAtHighSpeed) {
+  // Part 5.601; Parts 5.201, 5.302 and 5.402 state the same of their copies.
+  Tally rising, falling, distinct;
+  Map("Losses_WTUTemp").ForEachLine(volts, [&](const Point& p, const std::vector<double>& line) {
+    if (p.IsAtRest()) return;
+    const bool rises = std::is_sorted(line.begin(), line.end(), std::less_equal<>());
+    const bool falls = std::is_sorted(line.rbegin(), line.rend(), std::less_equal<>());
+    if (p.speed <= 900) rising.Check(rises, p);
+    if (p.speed >= 2000) falling.Check(falls, p);
+    distinct.Check(std::set<double>(line.begin(), line.end()).size() == line.size(), p);
+  });
+  EXPECT_TRUE(rising.Result()) << "TM_Losses_WTUTemp rises strictly with voltage from 0 to 900 rev/min";
+  EXPECT_TRUE(falling.Result()) << "TM_Losses_WTUTemp falls strictly with voltage from 2000 to 7500 rev/min";
+  EXPECT_TRUE(distinct.Result()) << "TM_Losses_WTUTemp gives four different values at the four voltages";
+}
+
+TEST_F(MapStatements, LossesOfNeighbouringVoltagesCrossOnceAlongSpeed) {
+  // Part 5.601, with the bands of Part 5.402: the first speed at which the lower voltage gives the larger loss.
+  const std::pair<double, double> bands[] = {{1000, 1600}, {1200, 1800}, {1300, 2000}};
+  const Grid& map = Map("Losses_WTUTemp");
+  Tally once, inBand, ordered;
+  map.ForEachLine(revPerMin, [&](const Point& p, const std::vector<double>&) {
+    if (p.voltage != 350) return;
+    double previous = 0;
+    for (std::size_t pair = 0; pair < 3; ++pair) {
+      std::vector<bool> lowerIsLarger;
+      for (const double speed : speedAxis) {
+        if (p.torque == 0 && speed == 0) continue;
+        Point at = p;
+        at.speed = speed;
+        at.voltage = voltageAxis[pair];
+        const double lower = map.At(at);
+        at.voltage = voltageAxis[pair + 1];
+        lowerIsLarger.push_back(lower > map.At(at));
+      }
+      const auto cross = std::find(lowerIsLarger.begin(), lowerIsLarger.end(), true);
+      once.Check(cross != lowerIsLarger.end() && std::all_of(cross, lowerIsLarger.end(), [](bool b) { return b; }), p);
+      const double speed = 100.0 * static_cast<double>(cross - lowerIsLarger.begin() + (p.torque == 0 ? 1 : 0));
+      inBand.Check(speed >= bands[pair].first && speed <= bands[pair].second, p, speed);
+      ordered.Check(speed > previous, p, speed);
+      previous = speed;
+    }
+  });
+  EXPECT_TRUE(once.Result()) << "each pair of neighbouring voltages crosses exactly once along speed";
+  EXPECT_TRUE(inBand.Result()) << "the crossings lie within 1000-1600, 1200-1800 and 1300-2000 rev/min";
+  EXPECT_TRUE(ordered.Result()) << "each higher pair of voltages crosses at a strictly higher speed";
+}
+
+TEST_F(MapStatements, LossesOrderTheVoltagesInAsManyPointsAsTheySay) {
+  // Part 5.402, away from the zero point.
+  std::map<std::string, std::size_t> points;
+  Map("Losses_WTU").ForEachLine(volts, [&](const Point& p, const std::vector<double>& line) {
+    if (p.IsAtRest()) return;
+    const auto lowest = std::min_element(line.begin(), line.end()) - line.begin();
+    if (std::is_sorted(line.begin(), line.end(), std::less_equal<>()))
+      ++points["rising"];
+    else if (std::is_sorted(line.rbegin(), line.rend(), std::less_equal<>()))
+      ++points["falling"];
+    else
+      ++points[lowest == 1 ? "lowest at 400 V" : lowest == 2 ? "lowest at 450 V" : "otherwise"];
+  });
+  EXPECT_EQ(points, (std::map<std::string, std::size_t>{
+                        {"rising", 1384}, {"falling", 5911}, {"lowest at 400 V", 191}, {"lowest at 450 V", 189}}));
+}
+
+TEST_F(MapStatements, LossesAtStandstillAddAlmostTheSameWithEach50Volts) {
+  // Part 5.402
+  const Grid& map = Map("Losses_WTU");
+  double unevenness = 0, nextToZero = 0;
+  for (const double torque : torqueAxis) {
+    if (torque == 0) continue;
+    std::vector<double> values;
+    for (const double u : voltageAxis) values.push_back(map.At({.voltage = u, .torque = torque}));
+    const double steps[] = {values[1] - values[0], values[2] - values[1], values[3] - values[2]};
+    const double smallest = *std::min_element(std::begin(steps), std::end(steps));
+    unevenness =
+        std::max(unevenness, 100 * (*std::max_element(std::begin(steps), std::end(steps)) - smallest) / smallest);
+    nextToZero = std::max(nextToZero, 100 * steps[0] / values[0]);
+    if (torque == torqueAxis.front() || torque == torqueAxis.back()) {
+      EXPECT_TRUE(Measured(RoundsTo(100 * steps[0] / values[0], "1.7"), 100 * steps[0] / values[0]))
+          << "at " << torque << " Nm one step is 1.7 % of the 350 V loss";
+    }
+  }
+  EXPECT_TRUE(Measured(AtMost(unevenness, "0.24"), unevenness))
+      << "the three steps at one torque differ by at most 0.24 %";
+  EXPECT_TRUE(Measured(RoundsTo(nextToZero, "7.7"), nextToZero)) << "one step is up to 7.7 % of the 350 V loss";
+  const double step = map.At({.voltage = 400, .torque = -321.1056}) - map.At({.voltage = 350, .torque = -321.1056});
+  EXPECT_TRUE(Measured(RoundsTo(step, "104.2449"), step)) << "the step at -321.1056 Nm is 104.2449 W";
+}
+
+TEST_F(MapStatements, LossesAt350VAgainst450VAreLowerAtLowSpeedAndHigherAtHighSpeed) {
+  // Part 5.402: lower by 0.1 to 13.4 % up to 1000 rev/min, higher from 1600 rev/min on, at most 2.22 times where
+  // both voltages are within their limits and up to 3.15 times elsewhere.
+  const Grid& map = Map("Losses_WTU");
+  double leastBelow = 100, mostBelow = 0, mostWithin = 0, mostElsewhere = 0;
+  Tally lower, higher;
+  map.ForEachPoint([&](const Point& p, double value) {
+    if (p.voltage != 350 || p.IsAtRest()) return;
+    Point at450 = p;
+    at450.voltage = 450;
+    const double nominal = map.At(at450);
+    if (p.speed <= 1000) {
+      lower.Check(value < nominal, p, value / nominal);
+      leastBelow = std::min(leastBelow, 100 * (nominal - value) / nominal);
+      mostBelow = std::max(mostBelow, 100 * (nominal - value) / nominal);
+    }
+    if (p.speed >= 1600) higher.Check(value > nominal, p, value / nominal);
+    const bool within = IsWithin("TorqueMax_UW", "TorqueMin_UW", p) && IsWithin("TorqueMax_UW", "TorqueMin_UW", at450);
+    (within ? mostWithin : mostElsewhere) = std::max(within ? mostWithin : mostElsewhere, value / nominal);
+  });
+  EXPECT_TRUE(lower.Result()) << "350 V is lower than 450 V at every torque up to 1000 rev/min";
+  EXPECT_TRUE(ExpectRange(leastBelow, mostBelow, "0.1", "13.4")) << "350 V below 450 V up to 1000 rev/min, in %";
+  EXPECT_TRUE(higher.Result()) << "350 V is higher than 450 V at every torque from 1600 rev/min on";
+  EXPECT_TRUE(Measured(RoundsTo(mostWithin, "2.22"), mostWithin))
+      << "within both limits 350 V is at most 2.22 times 450 V";
+  EXPECT_TRUE(Measured(RoundsTo(mostElsewhere, "3.15"), mostElsewhere)) << "elsewhere 350 V is up to 3.15 times 450 V";
+}
+
+// ---- The losses against the torque limits.
+
+struct Envelope {
+  const char* table;
+  const char* highest;  // the limit tables that bound it
+  const char* lowest;
+};
+
+const Envelope envelopes[] = {
+    {"Losses_W", "TorqueMax_UW", "TorqueMin_UW"},                // Part 5.102: at 450 V
+    {"Losses_UW", "TorqueMax_UW", "TorqueMin_UW"},               // Part 5.201
+    {"Losses_WT", "TorqueMax_UWT", "TorqueMin_UWT"},             // Part 5.301: at 450 V
+    {"Losses_UWT", "TorqueMax_UWT", "TorqueMin_UWT"},            // Part 5.302
+    {"Losses_WT_2", "TorqueMax_UW", "TorqueMin_UW"},             // Part 5.401: at 450 V
+    {"Losses_WTU", "TorqueMax_UW", "TorqueMin_UW"},              // Part 5.402
+    {"Losses_WTTemp", "TorqueMax_WTemp", "TorqueMin_WTemp"},     // Part 5.501
+    {"Losses_WTUTemp", "TorqueMax_WUTemp", "TorqueMin_WUTemp"},  // Part 5.601
+};
+
+const Envelope& EnvelopeOf(std::string_view table) {
+  return *std::find_if(std::begin(envelopes), std::end(envelopes), [&](const Envelope& e) { return e.table == table; });
+}
+
+bool IsWithinEnvelope(const Envelope& envelope, const Point& p) {
+  return MapStatements::IsWithin(envelope.highest, envelope.lowest, p);
+}
+
+// The first and last torque index within the limits along a torque line; none if the points within are not one run.
+std::optional<std::pair<std::size_t, std::size_t>> RunWithin(const Envelope& envelope, Point p) {
+  std::vector<std::size_t> within;
+  for (std::size_t i = 0; i < torqueAxis.size(); ++i) {
+    p.torque = torqueAxis[i];
+    if (IsWithinEnvelope(envelope, p)) within.push_back(i);
+  }
+  if (within.empty() || within.back() - within.front() + 1 != within.size()) return std::nullopt;
+  return std::pair(within.front(), within.back());
+}
+
+TEST_F(MapStatements, LossesWithinTheLimitsFormOneRunThatHoldsZeroTorqueAndLeavesOutBothEnds) {
+  // Parts 5.201, 5.302, 5.402 and 5.601; the end rows lie beyond the limits everywhere (Parts 5.401, 5.402, 5.601).
+  for (const Envelope& envelope : envelopes) {
+    Tally run;
+    Map(envelope.table).ForEachLine(newtonMetres, [&](const Point& p, const std::vector<double>&) {
+      const auto within = RunWithin(envelope, p);
+      run.Check(within && within->first > 0 && within->second < torqueAxis.size() - 1 && within->first <= zeroTorque &&
+                    within->second >= zeroTorque,
+                p);
+    });
+    EXPECT_TRUE(run.Result()) << envelope.table
+                              << " within its limits is one run of torque points with 0 Nm and without the ends";
+  }
+  // Parts 5.302 and 5.601: the same torque points are within at all three temperatures.
+  for (const char* table : {"Losses_UWT", "Losses_WTUTemp"}) {
+    Tally same;
+    Map(table).ForEachLine(newtonMetres, [&](const Point& p, const std::vector<double>&) {
+      Point cold = p;
+      cold.temperature = 25;
+      same.Check(RunWithin(EnvelopeOf(table), p) == RunWithin(EnvelopeOf(table), cold), p);
+    });
+    EXPECT_TRUE(same.Result()) << table << " has the same points within its limits at every temperature";
+  }
+}
+
+struct Within {
+  const char* table;
+  Point plane;
+  std::size_t points;
+};
+
+const Within pointsWithin[] = {
+    {"Losses_W", everywhere, 4276},     // Part 5.102
+    {"Losses_UW", everywhere, 16497},   // Part 5.201
+    {"Losses_WT", everywhere, 12828},   // Part 5.301
+    {"Losses_UWT", everywhere, 49491},  // Part 5.302
+    {"Losses_UWT", {350, any, any, any}, 11076},
+    {"Losses_UWT", {400, any, any, any}, 11988},
+    {"Losses_UWT", {450, any, any, any}, 12828},
+    {"Losses_UWT", {500, any, any, any}, 13599},
+    {"Losses_WTU", {350, any, any, any}, 3692},  // Part 5.402
+    {"Losses_WTU", {400, any, any, any}, 3996},
+    {"Losses_WTU", {450, any, any, any}, 4276},
+    {"Losses_WTU", {500, any, any, any}, 4533},
+    {"Losses_WTUTemp", everywhere, 49491},  // Part 5.601
+};
+
+TEST_F(MapStatements, LossesHaveAsManyPointsWithinTheLimitsAsTheySay) {
+  for (const Within& row : pointsWithin) {
+    std::size_t count = 0;
+    Map(row.table).ForEachPoint(
+        [&](const Point& p, double) { count += p.IsOn(row.plane) && IsWithinEnvelope(EnvelopeOf(row.table), p); });
+    EXPECT_EQ(count, row.points) << row.table << " at " << row.plane;
+  }
+  // Part 5.601: 22,464 points above the maximum, 20,157 below the minimum, none exactly on a limit.
+  std::size_t above = 0, below = 0, on = 0;
+  Map("Losses_WTUTemp").ForEachPoint([&](const Point& p, double) {
+    const double highest = Map("TorqueMax_WUTemp").At(p), lowest = Map("TorqueMin_WUTemp").At(p);
+    above += p.torque > highest;
+    below += p.torque < lowest;
+    on += p.torque == highest || p.torque == lowest;
+  });
+  EXPECT_EQ(above, 22464);
+  EXPECT_EQ(below, 20157);
+  EXPECT_EQ(on, 0);
+}
+
+struct RunAtSpeed {
+  const char* table;
+  Point at;      // a torque line
+  double first;  // its first and last torque within the limits, or `any` where only the count is given
+  double last;
+  std::size_t points;
+};
+
+const RunAtSpeed runs[] = {
+    // Part 5.201
+    {"Losses_UW", {.voltage = 350, .speed = 7500}, -62.3455, 47.6275, 19},
+    {"Losses_UW", {.voltage = 500, .speed = 7500}, -88.2215, 73.5035, 27},
+    {"Losses_UW", {.voltage = 400, .speed = 3000}, -172.3185, 144.6625, 51},
+    // Part 5.302
+    {"Losses_UWT", {.speed = 3000}, -191.7255, 164.0695, 57},
+    {"Losses_UWT", {.speed = 7500}, -81.7525, 67.0345, 25},
+    // Part 5.402
+    {"Losses_WTU", {.voltage = 400, .speed = 7500}, any, any, 21},
+    {"Losses_WTU", {.voltage = 450, .speed = 7500}, any, any, 25},
+    // Part 5.601
+    {"Losses_WTUTemp", {.voltage = 350, .speed = 7500, .temperature = 125}, -62.3455, 47.6275, 19},
+};
+
+TEST_F(MapStatements, LossesWithinTheLimitsRunBetweenTheGivenTorques) {
+  for (const RunAtSpeed& row : runs) {
+    const auto within = RunWithin(EnvelopeOf(row.table), row.at);
+    ASSERT_TRUE(within) << row.table << " at " << row.at;
+    if (!std::isnan(row.first)) {
+      EXPECT_TRUE(Same(torqueAxis[within->first], row.first))
+          << row.table << " at " << row.at << ", the first torque within";
+      EXPECT_TRUE(Same(torqueAxis[within->second], row.last))
+          << row.table << " at " << row.at << ", the last torque within";
+    }
+    EXPECT_EQ(within->second - within->first + 1, row.points) << row.table << " at " << row.at;
+  }
+  // Part 5.402: every torque point but the two ends up to 1000, 1100, 1300 and 1400 rev/min, and no further; Part
+  // 5.601 states it of all temperatures up to 1000 rev/min.
+  const std::pair<double, double> fullUpTo[] = {{350, 1000}, {400, 1100}, {450, 1300}, {500, 1400}};
+  for (const auto& [voltage, speed] : fullUpTo) {
+    for (const double s : speedAxis) {
+      for (const double t : temperatureAxis) {
+        const auto within = RunWithin(EnvelopeOf("Losses_WTUTemp"), {.voltage = voltage, .speed = s, .temperature = t});
+        const bool isFull = within && within->first == 1 && within->second == torqueAxis.size() - 2;
+        if (t == 25 || s <= 1000) {
+          EXPECT_EQ(isFull, s <= speed) << voltage << " V, " << s << " rev/min, " << t << " degC";
+        }
+      }
+    }
+  }
+  // Part 5.601: 19, 21, 25 and 27 points at 7500 rev/min at every temperature.
+  const std::pair<double, std::size_t> atTopSpeed[] = {{350, 19}, {400, 21}, {450, 25}, {500, 27}};
+  for (const auto& [voltage, points] : atTopSpeed) {
+    for (const double t : temperatureAxis) {
+      const auto within =
+          RunWithin(EnvelopeOf("Losses_WTUTemp"), {.voltage = voltage, .speed = 7500, .temperature = t});
+      EXPECT_TRUE(within && within->second - within->first + 1 == points) << voltage << " V, " << t << " degC";
+    }
+  }
+}
+
+struct LargestWithin {
+  const char* table;
+  Point plane;
+  double value;
+  Point at;
+  bool isOnTheEdge;  // of the run at that speed
+};
+
+const LargestWithin largestWithin[] = {
+    {"Losses_W", everywhere, 8512.8645502, {.torque = 67.0345, .speed = 7500}, false},                     // Part 5.102
+    {"Losses_UW", everywhere, 8512.8645502, {.voltage = 450, .torque = 67.0345, .speed = 7500}, false},    // Part 5.201
+    {"Losses_WT", everywhere, 10151.8321, {.torque = 67.0345, .speed = 7500, .temperature = 125}, false},  // Part 5.301
+    {"Losses_UWT",
+     everywhere,
+     10151.8320974,
+     {.voltage = 450, .torque = 67.0345, .speed = 7500, .temperature = 125},
+     false},  // Part 5.302
+    // Part 5.402
+    {"Losses_WTU", {350, any, any, any}, 8010.35293528, {.voltage = 350, .torque = 54.0965, .speed = 7000}, true},
+    {"Losses_WTU", {400, any, any, any}, 8159.53813772, {.voltage = 400, .torque = -75.2835, .speed = 7400}, true},
+    {"Losses_WTU", {450, any, any, any}, 8512.8645502, {.voltage = 450, .torque = 67.0345, .speed = 7500}, true},
+    {"Losses_WTU", {500, any, any, any}, 8349.54973796, {.voltage = 500, .torque = -94.6905, .speed = 7200}, true},
+    // Part 5.501
+    {"Losses_WTTemp", {any, any, any, 25}, 8512.86455, {.torque = 67.0345, .speed = 7500, .temperature = 25}, false},
+    {"Losses_WTTemp", {any, any, any, 75}, 9332.347, {.torque = 67.0345, .speed = 7500, .temperature = 75}, false},
+    {"Losses_WTTemp", {any, any, any, 125}, 10151.8321, {.torque = 67.0345, .speed = 7500, .temperature = 125}, false},
+    // Part 5.601
+    {"Losses_WTUTemp",
+     everywhere,
+     10151.8320974,
+     {.voltage = 450, .torque = 67.0345, .speed = 7500, .temperature = 125},
+     false},
+};
+
+TEST_F(MapStatements, LossesWithinTheLimitsAreLargestWhereTheySay) {
+  for (const LargestWithin& row : largestWithin) {
+    const Grid& map = Map(row.table);
+    double largest = 0;
+    map.ForEachPoint([&](const Point& p, double value) {
+      if (p.IsOn(row.plane) && IsWithinEnvelope(EnvelopeOf(row.table), p)) largest = std::max(largest, value);
+    });
+    EXPECT_TRUE(Same(largest, row.value)) << row.table << " at " << row.plane << ", the largest within the limits";
+    EXPECT_TRUE(Same(map.At(row.at), row.value)) << row.table << ", the largest within the limits stands at " << row.at;
+    if (!row.isOnTheEdge) continue;
+    const auto within = RunWithin(EnvelopeOf(row.table), row.at);
+    const std::size_t index = TorqueIndex(row.at.torque);
+    EXPECT_TRUE(within && (index == within->first || index == within->second))
+        << row.table << " at " << row.at << " is on the edge of the run";
+  }
+}
+
+TEST_F(MapStatements, LossesBeyondTheLimitsStartAtTheGivenValueAndExceedThoseWithin) {
+  // Parts 5.402 and 5.601: the smallest value beyond a limit.
+  for (const char* table : {"Losses_WTU", "Losses_WTUTemp"}) {
+    double smallest = 1e9;
+    Map(table).ForEachPoint([&](const Point& p, double value) {
+      if (!IsWithinEnvelope(EnvelopeOf(table), p)) smallest = std::min(smallest, value);
+    });
+    EXPECT_TRUE(Same(smallest, 5920.63309426)) << table << ", the smallest value beyond the limits";
+  }
+  // Part 5.302: 39,494 of the 42,621 values outside exceed the largest inside; the megawatts all lie outside.
+  std::size_t outside = 0, exceeding = 0;
+  Tally megawatts;
+  Map("Losses_UWT").ForEachPoint([&](const Point& p, double value) {
+    const bool within = IsWithinEnvelope(EnvelopeOf("Losses_UWT"), p);
+    outside += !within;
+    exceeding += !within && value > 10151.8320974;
+    if (value >= 1e6) megawatts.Check(!within, p, value);
+  });
+  EXPECT_EQ(outside, 42621);
+  EXPECT_EQ(exceeding, 39494);
+  EXPECT_TRUE(megawatts.Result()) << "TM_Losses_UWT holds a megawatt only beyond the limits";
+
+  // Part 5.601: the first point beyond a limit holds 1.03 to 1.39 times the loss of its neighbour within.
+  double least = 10, most = 0;
+  Map("Losses_WTUTemp").ForEachLine(newtonMetres, [&](const Point& p, const std::vector<double>& line) {
+    const auto within = RunWithin(EnvelopeOf("Losses_WTUTemp"), p);
+    if (!within) return;
+    for (const double ratio :
+         {line[within->first - 1] / line[within->first], line[within->second + 1] / line[within->second]}) {
+      least = std::min(least, ratio);
+      most = std::max(most, ratio);
+    }
+  });
+  EXPECT_TRUE(ExpectRange(least, most, "1.03", "1.39"))
+      << "TM_Losses_WTUTemp, the first point beyond over the last within";
+
+  // Part 5.201: at 7500 rev/min the values beyond reach 111 to 262 times the largest within.
+  least = 1e9, most = 0;
+  for (const double u : voltageAxis) {
+    double inside = 0, beyond = 0;
+    for (const double torque : torqueAxis) {
+      const Point p{.voltage = u, .torque = torque, .speed = 7500};
+      double& largest = IsWithinEnvelope(EnvelopeOf("Losses_UW"), p) ? inside : beyond;
+      largest = std::max(largest, Map("Losses_UW").At(p));
+    }
+    least = std::min(least, beyond / inside);
+    most = std::max(most, beyond / inside);
+  }
+  EXPECT_TRUE(ExpectRange(least, most, "111", "262"))
+      << "TM_Losses_UW at 7500 rev/min, the largest beyond over the largest within";
+}
+
+// ---- The losses beyond the limits as parabolas in torque.
+
+struct Parabola {
+  double square;         // W/Nm2
+  double worstResidual;  // relative to the value
+};
+
+// The least-squares parabola through the points.
+Parabola FitParabola(const std::vector<double>& x, const std::vector<double>& y) {
+  const std::size_t n = x.size();
+  long double mean = 0, scale = 0;
+  for (const double v : x) mean += v;
+  mean /= n;
+  for (const double v : x) scale = std::max(scale, std::abs(v - mean));
+  long double s[5] = {}, t[3] = {};
+  for (std::size_t i = 0; i < n; ++i) {
+    const long double u = (x[i] - mean) / scale;
+    long double power = 1;
+    for (int k = 0; k < 5; ++k, power *= u) {
+      s[k] += power;
+      if (k < 3) t[k] += power * y[i];
+    }
+  }
+  // The normal equations for c + b u + a u^2, by Cramer's rule.
+  const auto det = [](long double m00, long double m01, long double m02, long double m10, long double m11,
+                      long double m12, long double m20, long double m21, long double m22) {
+    return m00 * (m11 * m22 - m12 * m21) - m01 * (m10 * m22 - m12 * m20) + m02 * (m10 * m21 - m11 * m20);
+  };
+  const long double d = det(s[0], s[1], s[2], s[1], s[2], s[3], s[2], s[3], s[4]);
+  const long double c = det(t[0], s[1], s[2], t[1], s[2], s[3], t[2], s[3], s[4]) / d;
+  const long double b = det(s[0], t[0], s[2], s[1], t[1], s[3], s[2], t[2], s[4]) / d;
+  const long double a = det(s[0], s[1], t[0], s[1], s[2], t[1], s[2], s[3], t[2]) / d;
+  double worst = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const long double u = (x[i] - mean) / scale;
+    worst = std::max(worst, static_cast<double>(std::abs((c + b * u + a * u * u - y[i]) / y[i])));
+  }
+  return {static_cast<double>(a / (scale * scale)), worst};
+}
+
+// The torque that the axis rounds: 99 equal steps between the extremes of the limits (Part 5.401).
+double UnroundedTorque(std::size_t index) {
+  const double lo = -321.105555854, hi = 319.325555857;
+  const double k = static_cast<double>(index < zeroTorque ? index : index - 1);
+  return lo + k * (hi - lo) / 99;
+}
+
+struct Beyond {
+  Point line;
+  bool isMotoring;
+  std::vector<double> unrounded, stored, values;
+};
+
+// The points beyond each limit of every torque line, side by side.
+std::vector<Beyond> PointsBeyond(const char* table) {
+  std::vector<Beyond> sides;
+  MapStatements::Map(table).ForEachLine(newtonMetres, [&](const Point& p, const std::vector<double>& line) {
+    const auto within = RunWithin(EnvelopeOf(table), p);
+    if (!within) return;
+    Beyond below{p, false, {}, {}, {}}, above{p, true, {}, {}, {}};
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (i >= within->first && i <= within->second) continue;
+      Beyond& side = i < within->first ? below : above;
+      side.unrounded.push_back(UnroundedTorque(i));
+      side.stored.push_back(torqueAxis[i]);
+      side.values.push_back(line[i]);
+    }
+    sides.push_back(below);
+    sides.push_back(above);
+  });
+  return sides;
+}
+
+TEST_F(MapStatements, LossesBeyondEachLimitLieOnOneParabolaInTorque) {
+  // Part 5.201, with the 1e-10 of Part 5.401 in the unrounded torque and the 4e-5 of Part 5.402 in the stored one.
+  double worstUnrounded = 0, worstStored = 0;
+  Point worstAt;
+  for (const Beyond& side : PointsBeyond("Losses_UW")) {
+    if (side.values.size() < 4) continue;
+    const double unrounded = FitParabola(side.unrounded, side.values).worstResidual;
+    if (unrounded > worstUnrounded) worstUnrounded = unrounded, worstAt = side.line;
+    worstStored = std::max(worstStored, FitParabola(side.stored, side.values).worstResidual);
+  }
+  EXPECT_LE(worstUnrounded, 1e-10) << "TM_Losses_UW beyond a limit, on a parabola in the unrounded torque; worst at "
+                                   << worstAt;
+  EXPECT_LE(worstStored, 4e-5) << "TM_Losses_UW beyond a limit, on a parabola in the stored torque";
+}
+
+TEST_F(MapStatements, LossesBeyondTheLimitsAreSteeperAtHigherSpeedLowerVoltageAndOnTheMotoringSide) {
+  // Parts 5.201 and 5.402, where a side has the three points that make a parabola.
+  std::map<std::tuple<bool, double, double>, double> square;  // by side, voltage and speed
+  for (const Beyond& side : PointsBeyond("Losses_UW")) {
+    if (side.values.size() >= 3)
+      square[{side.isMotoring, side.line.voltage, side.line.speed}] = FitParabola(side.unrounded, side.values).square;
+  }
+  Tally motoring, voltage, speed;
+  for (const auto& [key, value] : square) {
+    const auto [isMotoring, u, w] = key;
+    const Point p{.voltage = u, .torque = isMotoring ? 1.0 : -1.0, .speed = w};
+    if (const auto other = square.find({true, u, w}); !isMotoring && other != square.end())
+      motoring.Check(other->second > value, p, value);
+    if (const auto higher = square.find({isMotoring, u + 50, w}); higher != square.end())
+      voltage.Check(higher->second < value, p, value);
+    // At 350 V above the upper limit the coefficient stays level from 6900 to 7300 rev/min.
+    const bool isLevel = isMotoring && u == 350 && w >= 6900 && w < 7300;
+    if (const auto faster = square.find({isMotoring, u, w + 100}); faster != square.end() && !isLevel)
+      speed.Check(faster->second > value, p, value);
+  }
+  EXPECT_TRUE(motoring.Result()) << "TM_Losses_UW is steeper beyond the motoring limit than beyond the generating one";
+  EXPECT_TRUE(voltage.Result()) << "TM_Losses_UW is less steep beyond the limits at a higher voltage";
+  EXPECT_TRUE(speed.Result()) << "TM_Losses_UW is steeper beyond the limits at a higher speed";
 }
 
 }  // namespace
