@@ -53,6 +53,9 @@ std::ostream& operator<<(std::ostream& out, const Point& p) {
 
 constexpr Point everywhere{any, any, any, any};
 
+// The points at one voltage, at one temperature, or at both.
+constexpr Point Plane(double voltage, double temperature) { return {voltage, any, any, temperature}; }
+
 // A registered table, read through its own axes, which it tells by their units.
 class Grid {
  public:
@@ -1157,35 +1160,17 @@ struct PlaneMaximum {
 
 const PlaneMaximum planeMaxima[] = {
     // Part 5.402: the largest of each plane at 7500 rev/min and 319.3256 Nm.
-    {"Losses_WTU",
-     {.voltage = 350, .torque = any, .speed = any, .temperature = any},
-     {.voltage = 350, .torque = 319.3256, .speed = 7500}},
-    {"Losses_WTU",
-     {.voltage = 400, .torque = any, .speed = any, .temperature = any},
-     {.voltage = 400, .torque = 319.3256, .speed = 7500}},
-    {"Losses_WTU",
-     {.voltage = 450, .torque = any, .speed = any, .temperature = any},
-     {.voltage = 450, .torque = 319.3256, .speed = 7500}},
-    {"Losses_WTU",
-     {.voltage = 500, .torque = any, .speed = any, .temperature = any},
-     {.voltage = 500, .torque = 319.3256, .speed = 7500}},
+    {"Losses_WTU", Plane(350, any), {.voltage = 350, .torque = 319.3256, .speed = 7500}},
+    {"Losses_WTU", Plane(400, any), {.voltage = 400, .torque = 319.3256, .speed = 7500}},
+    {"Losses_WTU", Plane(450, any), {.voltage = 450, .torque = 319.3256, .speed = 7500}},
+    {"Losses_WTU", Plane(500, any), {.voltage = 500, .torque = 319.3256, .speed = 7500}},
     // Parts 5.301 and 5.501: the largest at 25 and at 75 degC stand at the same speed and torque.
-    {"Losses_WT",
-     {.voltage = any, .torque = any, .speed = any, .temperature = 25},
-     {.torque = 319.3256, .speed = 7500, .temperature = 25}},
-    {"Losses_WT",
-     {.voltage = any, .torque = any, .speed = any, .temperature = 75},
-     {.torque = 319.3256, .speed = 7500, .temperature = 75}},
-    {"Losses_WTTemp",
-     {.voltage = any, .torque = any, .speed = any, .temperature = 25},
-     {.torque = 319.3256, .speed = 7500, .temperature = 25}},
-    {"Losses_WTTemp",
-     {.voltage = any, .torque = any, .speed = any, .temperature = 75},
-     {.torque = 319.3256, .speed = 7500, .temperature = 75}},
+    {"Losses_WT", Plane(any, 25), {.torque = 319.3256, .speed = 7500, .temperature = 25}},
+    {"Losses_WT", Plane(any, 75), {.torque = 319.3256, .speed = 7500, .temperature = 75}},
+    {"Losses_WTTemp", Plane(any, 25), {.torque = 319.3256, .speed = 7500, .temperature = 25}},
+    {"Losses_WTTemp", Plane(any, 75), {.torque = 319.3256, .speed = 7500, .temperature = 75}},
     // Part 5.302: the largest at 25 degC.
-    {"Losses_UWT",
-     {.voltage = any, .torque = any, .speed = any, .temperature = 25},
-     {.voltage = 350, .torque = 319.3256, .speed = 7500, .temperature = 25}},
+    {"Losses_UWT", Plane(any, 25), {.voltage = 350, .torque = 319.3256, .speed = 7500, .temperature = 25}},
 };
 
 TEST_F(MapStatements, HaveTheLargestValueOfAPlaneWhereTheySay) {
@@ -1295,62 +1280,25 @@ const Relation relations[] = {
      Agreement::exact},
     {"the WUTemp minimum is the UWT minimum with the first two axes exchanged", "TorqueMin_WUTemp", "TorqueMin_UWT",
      Agreement::exact},
-    {"the W maximum is the UW maximum at 450 V",
-     "TorqueMax_W",
-     "TorqueMax_UW",
-     Agreement::exact,
-     0,
-     {.voltage = 450, .torque = any, .speed = any, .temperature = any}},
-    {"the W minimum is the UW minimum at 400 V",
-     "TorqueMin_W",
-     "TorqueMin_UW",
-     Agreement::exact,
-     0,
-     {.voltage = 400, .torque = any, .speed = any, .temperature = any}},
-    {"the UWT maximum at 25 degC is the UW maximum",
-     "TorqueMax_UWT",
-     "TorqueMax_UW",
-     Agreement::exact,
-     0,
-     everywhere,
-     {.voltage = any, .torque = any, .speed = any, .temperature = 25}},
-    {"the UWT minimum at 25 degC is the UW minimum",
-     "TorqueMin_UWT",
-     "TorqueMin_UW",
-     Agreement::exact,
-     0,
-     everywhere,
-     {.voltage = any, .torque = any, .speed = any, .temperature = 25}},
+    {"the W maximum is the UW maximum at 450 V", "TorqueMax_W", "TorqueMax_UW", Agreement::exact, 0, Plane(450, any)},
+    {"the W minimum is the UW minimum at 400 V", "TorqueMin_W", "TorqueMin_UW", Agreement::exact, 0, Plane(400, any)},
+    {"the UWT maximum at 25 degC is the UW maximum", "TorqueMax_UWT", "TorqueMax_UW", Agreement::exact, 0, everywhere,
+     Plane(any, 25)},
+    {"the UWT minimum at 25 degC is the UW minimum", "TorqueMin_UWT", "TorqueMin_UW", Agreement::exact, 0, everywhere,
+     Plane(any, 25)},
     {"the UWT maximum differs from the UW maximum by less than 1e-7 Nm", "TorqueMax_UWT", "TorqueMax_UW",
      Agreement::within, 1e-7},
     {"the UWT minimum differs from the UW minimum by less than 1e-7 Nm", "TorqueMin_UWT", "TorqueMin_UW",
      Agreement::within, 1e-7},
-    {"the WTemp maximum repeats the UW maximum at 450 V to within 1e-7 Nm",
-     "TorqueMax_WTemp",
-     "TorqueMax_UW",
-     Agreement::within,
-     1e-7,
-     {.voltage = 450, .torque = any, .speed = any, .temperature = any}},
-    {"the WTemp minimum repeats the UW minimum at 450 V to within 1e-7 Nm",
-     "TorqueMin_WTemp",
-     "TorqueMin_UW",
-     Agreement::within,
-     1e-7,
-     {.voltage = 450, .torque = any, .speed = any, .temperature = any}},
+    {"the WTemp maximum repeats the UW maximum at 450 V to within 1e-7 Nm", "TorqueMax_WTemp", "TorqueMax_UW",
+     Agreement::within, 1e-7, Plane(450, any)},
+    {"the WTemp minimum repeats the UW minimum at 450 V to within 1e-7 Nm", "TorqueMin_WTemp", "TorqueMin_UW",
+     Agreement::within, 1e-7, Plane(450, any)},
     // Parts 5.102, 5.201, 5.401, 5.402, 5.501, 5.601
-    {"TM_Losses_W is the 450 V plane of TM_Losses_UW",
-     "Losses_W",
-     "Losses_UW",
-     Agreement::exact,
-     0,
-     {.voltage = 450, .torque = any, .speed = any, .temperature = any}},
+    {"TM_Losses_W is the 450 V plane of TM_Losses_UW", "Losses_W", "Losses_UW", Agreement::exact, 0, Plane(450, any)},
     {"TM_Losses_WT_2 is TM_Losses_W with the axes exchanged", "Losses_WT_2", "Losses_W", Agreement::exact},
-    {"TM_Losses_UW is the 25 degC plane of TM_Losses_UWT",
-     "Losses_UW",
-     "Losses_UWT",
-     Agreement::exact,
-     0,
-     {.voltage = any, .torque = any, .speed = any, .temperature = 25}},
+    {"TM_Losses_UW is the 25 degC plane of TM_Losses_UWT", "Losses_UW", "Losses_UWT", Agreement::exact, 0,
+     Plane(any, 25)},
     {"TM_Losses_WTU is TM_Losses_UW in the axis order speed, torque, voltage", "Losses_WTU", "Losses_UW",
      Agreement::exact},
     {"TM_Losses_WTUTemp is TM_Losses_UWT in the axis order speed, torque, voltage, temperature", "Losses_WTUTemp",
@@ -1358,44 +1306,17 @@ const Relation relations[] = {
     {"TM_Losses_WTTemp is TM_Losses_WT with the first two axes exchanged", "Losses_WTTemp", "Losses_WT",
      Agreement::exact},
     // Parts 5.301, 5.201, 5.501, 5.601: the exceptions are the zero cells and one half-way case, given as values.
-    {"TM_Losses_WT is the 450 V slice of TM_Losses_UWT rounded half up to ten digits",
-     "Losses_WT",
-     "Losses_UWT",
-     Agreement::roundedToTenDigits,
-     0,
-     {.voltage = 450, .torque = any, .speed = any, .temperature = any},
-     everywhere,
-     true},
-    {"TM_Losses_WT at 25 degC carries TM_Losses_W to within 5e-4 W",
-     "Losses_WT",
-     "Losses_W",
-     Agreement::within,
-     5e-4,
-     everywhere,
-     {.voltage = any, .torque = any, .speed = any, .temperature = 25}},
+    {"TM_Losses_WT is the 450 V slice of TM_Losses_UWT rounded half up to ten digits", "Losses_WT", "Losses_UWT",
+     Agreement::roundedToTenDigits, 0, Plane(450, any), everywhere, true},
+    {"TM_Losses_WT at 25 degC carries TM_Losses_W to within 5e-4 W", "Losses_WT", "Losses_W", Agreement::within, 5e-4,
+     everywhere, Plane(any, 25)},
     // Reading: beside the given zero cells (1.42e-14 against 1.42108547152e-14), the bound holds away from rest.
     {"the 25 degC plane of TM_Losses_WTTemp agrees with the 450 V plane of TM_Losses_WTU to a relative 5e-10",
-     "Losses_WTTemp",
-     "Losses_WTU",
-     Agreement::withinRelative,
-     5e-10,
-     {.voltage = 450, .torque = any, .speed = any, .temperature = any},
-     {.voltage = any, .torque = any, .speed = any, .temperature = 25},
-     true},
-    {"the 75 degC block of TM_Losses_WTUTemp differs from TM_Losses_WTU at every position",
-     "Losses_WTUTemp",
-     "Losses_WTU",
-     Agreement::differs,
-     0,
-     everywhere,
-     {.voltage = any, .torque = any, .speed = any, .temperature = 75}},
-    {"the 125 degC block of TM_Losses_WTUTemp differs from TM_Losses_WTU at every position",
-     "Losses_WTUTemp",
-     "Losses_WTU",
-     Agreement::differs,
-     0,
-     everywhere,
-     {.voltage = any, .torque = any, .speed = any, .temperature = 125}},
+     "Losses_WTTemp", "Losses_WTU", Agreement::withinRelative, 5e-10, Plane(450, any), Plane(any, 25), true},
+    {"the 75 degC block of TM_Losses_WTUTemp differs from TM_Losses_WTU at every position", "Losses_WTUTemp",
+     "Losses_WTU", Agreement::differs, 0, everywhere, Plane(any, 75)},
+    {"the 125 degC block of TM_Losses_WTUTemp differs from TM_Losses_WTU at every position", "Losses_WTUTemp",
+     "Losses_WTU", Agreement::differs, 0, everywhere, Plane(any, 125)},
 };
 
 bool Agrees(const Relation& row, double value, double source) {
@@ -1423,10 +1344,8 @@ TEST_F(MapStatements, AgreeWithEachOtherAsTheySay) {
     Point first;
     Map(row.table).ForEachPoint([&](Point p, double value) {
       if (!p.IsOn(row.only) || (row.exceptAtRest && p.IsAtRest())) return;
-      if (row.agreement == Agreement::roundedToTenDigits && p.IsOn({.voltage = any,
-                                                                    .torque = halfWayDown.torque,
-                                                                    .speed = halfWayDown.speed,
-                                                                    .temperature = halfWayDown.temperature}))
+      if (row.agreement == Agreement::roundedToTenDigits &&
+          p.IsOn({any, halfWayDown.torque, halfWayDown.speed, halfWayDown.temperature}))
         return;
       for (const std::string_view unit : {volts, newtonMetres, revPerMin, degrees}) {
         if (!std::isnan(row.fixed[unit])) p[unit] = row.fixed[unit];
@@ -1544,16 +1463,16 @@ struct Dip {
 
 const Dip dips[] = {
     // Part 5.201; Part 5.402 states the same of TM_Losses_WTU, Part 5.401 of TM_Losses_WT_2 at 450 V.
-    {"Losses_UW", {350, any, any, any}, -211.1325},
-    {"Losses_UW", {400, any, any, any}, -217.6015},
-    {"Losses_UW", {450, any, any, any}, -224.0705},
-    {"Losses_UW", {500, any, any, any}, -230.5395},
+    {"Losses_UW", Plane(350, any), -211.1325},
+    {"Losses_UW", Plane(400, any), -217.6015},
+    {"Losses_UW", Plane(450, any), -224.0705},
+    {"Losses_UW", Plane(500, any), -230.5395},
     // Parts 5.301 and 5.501
-    {"Losses_WT", {any, any, any, 25}, -224.0705},
-    {"Losses_WT", {any, any, any, 75}, -204.6635},
-    {"Losses_WT", {any, any, any, 125}, -185.2565},
+    {"Losses_WT", Plane(any, 25), -224.0705},
+    {"Losses_WT", Plane(any, 75), -204.6635},
+    {"Losses_WT", Plane(any, 125), -185.2565},
     // Part 5.601
-    {"Losses_WTUTemp", {500, any, any, 125}, -191.7255},
+    {"Losses_WTUTemp", Plane(500, 125), -191.7255},
 };
 
 TEST_F(MapStatements, LossesDipFrom0To100RevPerMinOnlyAtTheStrongestGeneratingTorques) {
@@ -1676,19 +1595,19 @@ struct LeastLoss {
 
 const LeastLoss leastLosses[] = {
     // Parts 5.201 and 5.402: at 0 Nm up to the knee, at -4.1245 Nm just after it, then at -4.1245 or -10.5935 Nm.
-    {"Losses_UW", {350, any, any, any}, 0, 1400, {0}},
-    {"Losses_UW", {350, any, any, any}, 1500, 1500, {-4.1245}},
-    {"Losses_UW", {350, any, any, any}, 1600, 7500, {-4.1245, -10.5935}},
-    {"Losses_UW", {400, any, any, any}, 0, 1600, {0}},
-    {"Losses_UW", {400, any, any, any}, 1700, 1700, {-4.1245}},
-    {"Losses_UW", {400, any, any, any}, 1800, 7500, {-4.1245, -10.5935}},
-    {"Losses_UW", {450, any, any, any}, 0, 1800, {0}},
-    {"Losses_UW", {450, any, any, any}, 1900, 1900, {-4.1245}},
-    {"Losses_UW", {450, any, any, any}, 2000, 7500, {-4.1245, -10.5935}},
-    {"Losses_UW", {500, any, any, any}, 0, 2000, {0}},
-    {"Losses_UW", {500, any, any, any}, 2100, 2100, {-4.1245}},
-    {"Losses_UW", {500, any, any, any}, 2200, 7500, {-4.1245, -10.5935}},
-    {"Losses_UW", {400, any, any, any}, 3000, 3000, {-10.5935}},
+    {"Losses_UW", Plane(350, any), 0, 1400, {0}},
+    {"Losses_UW", Plane(350, any), 1500, 1500, {-4.1245}},
+    {"Losses_UW", Plane(350, any), 1600, 7500, {-4.1245, -10.5935}},
+    {"Losses_UW", Plane(400, any), 0, 1600, {0}},
+    {"Losses_UW", Plane(400, any), 1700, 1700, {-4.1245}},
+    {"Losses_UW", Plane(400, any), 1800, 7500, {-4.1245, -10.5935}},
+    {"Losses_UW", Plane(450, any), 0, 1800, {0}},
+    {"Losses_UW", Plane(450, any), 1900, 1900, {-4.1245}},
+    {"Losses_UW", Plane(450, any), 2000, 7500, {-4.1245, -10.5935}},
+    {"Losses_UW", Plane(500, any), 0, 2000, {0}},
+    {"Losses_UW", Plane(500, any), 2100, 2100, {-4.1245}},
+    {"Losses_UW", Plane(500, any), 2200, 7500, {-4.1245, -10.5935}},
+    {"Losses_UW", Plane(400, any), 3000, 3000, {-10.5935}},
     // Parts 5.301 and 5.501, the same at all three temperatures.
     {"Losses_WT", everywhere, 0, 1800, {0}},
     {"Losses_WT", everywhere, 1900, 3300, {-4.1245}},
@@ -1703,7 +1622,7 @@ const LeastLoss leastLosses[] = {
     {"Losses_WTUTemp", everywhere, 0, 1400, {0}},
     {"Losses_WTUTemp", everywhere, 1500, 2000, {0, -4.1245}},
     {"Losses_WTUTemp", everywhere, 2100, 7500, {-4.1245, -10.5935}},
-    {"Losses_WTUTemp", {350, any, any, 75}, 2000, 2000, {-4.1245}},
+    {"Losses_WTUTemp", Plane(350, 75), 2000, 2000, {-4.1245}},
 };
 
 TEST_F(MapStatements, LossesAreLeastAlongTorqueWhereTheySay) {
@@ -2137,15 +2056,11 @@ const Within pointsWithin[] = {
     {"Losses_UW", everywhere, 16497},   // Part 5.201
     {"Losses_WT", everywhere, 12828},   // Part 5.301
     {"Losses_UWT", everywhere, 49491},  // Part 5.302
-    {"Losses_UWT", {350, any, any, any}, 11076},
-    {"Losses_UWT", {400, any, any, any}, 11988},
-    {"Losses_UWT", {450, any, any, any}, 12828},
-    {"Losses_UWT", {500, any, any, any}, 13599},
-    {"Losses_WTU", {350, any, any, any}, 3692},  // Part 5.402
-    {"Losses_WTU", {400, any, any, any}, 3996},
-    {"Losses_WTU", {450, any, any, any}, 4276},
-    {"Losses_WTU", {500, any, any, any}, 4533},
-    {"Losses_WTUTemp", everywhere, 49491},  // Part 5.601
+    {"Losses_UWT", Plane(350, any), 11076}, {"Losses_UWT", Plane(400, any), 11988},
+    {"Losses_UWT", Plane(450, any), 12828}, {"Losses_UWT", Plane(500, any), 13599},
+    {"Losses_WTU", Plane(350, any), 3692},  // Part 5.402
+    {"Losses_WTU", Plane(400, any), 3996},  {"Losses_WTU", Plane(450, any), 4276},
+    {"Losses_WTU", Plane(500, any), 4533},  {"Losses_WTUTemp", everywhere, 49491},  // Part 5.601
 };
 
 TEST_F(MapStatements, LossesHaveAsManyPointsWithinTheLimitsAsTheySay) {
@@ -2246,14 +2161,14 @@ const LargestWithin largestWithin[] = {
      {.voltage = 450, .torque = 67.0345, .speed = 7500, .temperature = 125},
      false},  // Part 5.302
     // Part 5.402
-    {"Losses_WTU", {350, any, any, any}, 8010.35293528, {.voltage = 350, .torque = 54.0965, .speed = 7000}, true},
-    {"Losses_WTU", {400, any, any, any}, 8159.53813772, {.voltage = 400, .torque = -75.2835, .speed = 7400}, true},
-    {"Losses_WTU", {450, any, any, any}, 8512.8645502, {.voltage = 450, .torque = 67.0345, .speed = 7500}, true},
-    {"Losses_WTU", {500, any, any, any}, 8349.54973796, {.voltage = 500, .torque = -94.6905, .speed = 7200}, true},
+    {"Losses_WTU", Plane(350, any), 8010.35293528, {.voltage = 350, .torque = 54.0965, .speed = 7000}, true},
+    {"Losses_WTU", Plane(400, any), 8159.53813772, {.voltage = 400, .torque = -75.2835, .speed = 7400}, true},
+    {"Losses_WTU", Plane(450, any), 8512.8645502, {.voltage = 450, .torque = 67.0345, .speed = 7500}, true},
+    {"Losses_WTU", Plane(500, any), 8349.54973796, {.voltage = 500, .torque = -94.6905, .speed = 7200}, true},
     // Part 5.501
-    {"Losses_WTTemp", {any, any, any, 25}, 8512.86455, {.torque = 67.0345, .speed = 7500, .temperature = 25}, false},
-    {"Losses_WTTemp", {any, any, any, 75}, 9332.347, {.torque = 67.0345, .speed = 7500, .temperature = 75}, false},
-    {"Losses_WTTemp", {any, any, any, 125}, 10151.8321, {.torque = 67.0345, .speed = 7500, .temperature = 125}, false},
+    {"Losses_WTTemp", Plane(any, 25), 8512.86455, {.torque = 67.0345, .speed = 7500, .temperature = 25}, false},
+    {"Losses_WTTemp", Plane(any, 75), 9332.347, {.torque = 67.0345, .speed = 7500, .temperature = 75}, false},
+    {"Losses_WTTemp", Plane(any, 125), 10151.8321, {.torque = 67.0345, .speed = 7500, .temperature = 125}, false},
     // Part 5.601
     {"Losses_WTUTemp",
      everywhere,
