@@ -47,8 +47,15 @@ struct Point {
 };
 
 std::ostream& operator<<(std::ostream& out, const Point& p) {
-  return out << "(" << p.voltage << " V, " << p.torque << " Nm, " << p.speed << " rev/min, " << p.temperature
-             << " degC)";
+  const char* separator = "(";
+  for (const std::string_view unit : {volts, newtonMetres, revPerMin, degrees}) {
+    if (std::isnan(p[unit])) continue;
+    char text[40];
+    std::snprintf(text, sizeof text, "%.12g", p[unit]);
+    out << separator << text << " " << unit;
+    separator = ", ";
+  }
+  return out << (*separator == '(' ? "(everywhere)" : ")");
 }
 
 constexpr Point everywhere{any, any, any, any};
@@ -2344,7 +2351,7 @@ TEST_F(MapStatements, LossesBeyondTheLimitsAreSteeperAtHigherSpeedLowerVoltageAn
   Tally motoring, voltage, speed;
   for (const auto& [key, value] : square) {
     const auto [isMotoring, u, w] = key;
-    const Point p{.voltage = u, .torque = isMotoring ? 1.0 : -1.0, .speed = w};
+    const Point p{.voltage = u, .torque = isMotoring ? torqueAxis.back() : torqueAxis.front(), .speed = w};
     if (const auto other = square.find({true, u, w}); !isMotoring && other != square.end())
       motoring.Check(other->second > value, p, value);
     if (const auto higher = square.find({isMotoring, u + 50, w}); higher != square.end())
