@@ -325,20 +325,24 @@ TEST_F(MapStatements, EachTableHasItsAxesInItsOrderWithTheirUnits) {
 }
 
 TEST_F(MapStatements, TheTorqueAxisDividesTheLimitsExtremesInto99StepsRoundedToFourDecimals) {
-  const auto& lows = Map("TorqueMin_UW").values();
-  const auto& highs = Map("TorqueMax_UW").values();
-  const double lo = *std::min_element(lows.begin(), lows.end());
-  const double hi = *std::max_element(highs.begin(), highs.end());
-  std::vector<double> points;
-  for (int k = 0; k < 100; ++k) {
-    const double exact = lo + k * (hi - lo) / 99;
-    // Part 5.302: none lies within 2e-7 Nm of a rounding tie.
-    EXPECT_GT(std::abs(std::abs(exact * 1e4 - std::trunc(exact * 1e4)) - 0.5), 2e-7 * 1e4) << exact;
-    points.push_back(RoundedToFourDecimals(exact));
-    if (k == 49) points.push_back(0.0);
+  // Parts 5.201 and 5.401 take the extremes of the UW limits, Part 5.601 those of the WUTemp limits.
+  for (const auto& [lowest, highest] :
+       {std::pair("TorqueMin_UW", "TorqueMax_UW"), std::pair("TorqueMin_WUTemp", "TorqueMax_WUTemp")}) {
+    const auto& lows = Map(lowest).values();
+    const auto& highs = Map(highest).values();
+    const double lo = *std::min_element(lows.begin(), lows.end());
+    const double hi = *std::max_element(highs.begin(), highs.end());
+    std::vector<double> points;
+    for (int k = 0; k < 100; ++k) {
+      const double exact = lo + k * (hi - lo) / 99;
+      // Part 5.302: none lies within 2e-7 Nm of a rounding tie.
+      EXPECT_GT(std::abs(std::abs(exact * 1e4 - std::trunc(exact * 1e4)) - 0.5), 2e-7 * 1e4) << exact;
+      points.push_back(RoundedToFourDecimals(exact));
+      if (k == 49) points.push_back(0.0);
+    }
+    EXPECT_EQ(points, torqueAxis) << "from the extremes of " << lowest << " and " << highest;
   }
-  EXPECT_EQ(points, torqueAxis);
-  // The pair at 50 + j and 50 - j: the generating member is 1.78 Nm larger in magnitude.
+  // Part 5.402: the pair at 50 + j and 50 - j, whose generating member is 1.78 Nm larger in magnitude.
   for (std::size_t j = 1; j <= 50; ++j) {
     EXPECT_NEAR(torqueAxis[zeroTorque - j] + torqueAxis[zeroTorque + j], -1.78, 1e-9) << j;
   }
