@@ -70,6 +70,8 @@ LEAST_BEYOND = 5920.63309426  # W, the least loss beyond the limits (350 V, 319.
 COLD_FALL = 32.9  # W, the deepest fall from standstill to 100 rev/min at 25 degC (350 V, -321.1056 Nm)
 # W per 100 rev/min, by voltage: the first step at 0 Nm beyond the knee, at 25 degC.
 KNEE_STEPS = (82.3, 74.7, 68.8, 63.9)
+# The points of a voltage plane at which 400 V, and at which 450 V, gives the least loss.
+CROSSING_GAPS = (191, 189)
 
 
 def rounded(values, digits):
@@ -215,15 +217,26 @@ def voltage_steps(known, k, cold=None):
 
 
 def crossing_speeds():
-    """The speed indices from which each lower voltage of a neighbouring pair gives the larger loss, by torque."""
-    bump = np.exp(-((TORQUES + 40) / 170) ** 2)
-    first = np.clip(np.round(10.4 + 5.6 * bump), 10, 16).astype(int)
-    gaps = np.full((2, TORQUES.size), 2)
-    gaps[0, ::9] = 1
-    gaps[1, 3::8] = 1
-    first[ZERO], gaps[:, ZERO] = 11, 1
-    second = np.maximum(first + gaps[0], 12)
-    return np.stack([first, second, np.maximum(second + gaps[1], 13)])
+    """The speed indices from which each lower voltage of a neighbouring pair gives the larger loss, by torque.
+
+    The first crossing lies late at moderate generating torque and early at the ends; the other two follow it by
+    one or two speed points, so many of each that the counts of points rising throughout, lowest at 400 V, lowest
+    at 450 V and falling throughout come out as stated.
+    """
+    bump = np.exp(-((TORQUES + 40) / 250) ** 2)
+    first = np.clip(np.round(10.3 + 5.4 * bump), 10, 16).astype(int)
+    first[ZERO] = 11
+    crossings = [first]
+    for least, wanted in ((12, CROSSING_GAPS[0]), (13, CROSSING_GAPS[1])):
+        for ones in range(TORQUES.size):
+            gaps = np.full(TORQUES.size, 2)
+            gaps[np.round(np.linspace(0, TORQUES.size - 1, ones)).astype(int)] = 1
+            gaps[ZERO] = 1
+            following = np.maximum(crossings[-1] + gaps, least)
+            if (following - crossings[-1]).sum() == wanted:
+                break
+        crossings.append(following)
+    return np.stack(crossings)
 
 
 def orderings(plane, estimate, voltage_order=True):
@@ -281,6 +294,15 @@ def orderings(plane, estimate, voltage_order=True):
             above[ZERO, 0] = False
             add(position[p][below], position[p + 1][below])
             add(position[p + 1][above], position[p][above])
+        # Voltages two or three apart whose order the crossings leave open keep the order of the estimate.
+        rising = speed_index[None, None, :] < crossings[:, :, None]
+        for a, b in ((0, 2), (1, 3), (0, 3)):
+            open_ = rising[a:b].any(0) & ~rising[a:b].all(0)
+            open_[ZERO, 0] = False
+            up = open_ & (estimate[b] > estimate[a])
+            down = open_ & ~(estimate[b] > estimate[a])
+            add(position[a][up], position[b][up])
+            add(position[b][down], position[a][down])
         below = np.broadcast_to(speed_index[None, :] <= 10, crossings[0].shape + speed_index.shape).copy()
         below[ZERO, 0] = False
         add(position[0][below], position[NOMINAL][below])
@@ -288,11 +310,11 @@ def orderings(plane, estimate, voltage_order=True):
         add(position[NOMINAL][above], position[0][above])
         below = np.broadcast_to(speed_index[None, :] <= 10, below.shape).copy()
         below[ZERO, 0] = False
-        add(position[0][below], position[NOMINAL][below], 1.0005)
-        add(position[NOMINAL][below], position[0][below], 0.8655)
+        add(position[0][below], position[NOMINAL][below], 1.00051)
+        add(position[NOMINAL][below], position[0][below], 0.8658)
         if plane == 0:
             both = INSIDE[0, ..., plane] & INSIDE[NOMINAL, ..., plane]
-            add(position[0], position[NOMINAL], np.where(both, 1 / 2.2, 1 / 3.1))
+            add(position[0], position[NOMINAL], np.where(both, 1 / 2.222, 1 / 3.152))
 
     # The losses at 0 Nm stay within a few tenths of a watt of each other up to the knees.
     if plane == 0:
