@@ -63,7 +63,8 @@ PEAK_POINTS = (
     (500, -94.6905, 7200, 25),
 )
 TEMPERATURE_RISE = (1.00015, 1.3120)  # the bounds of the 125 degC loss over the 25 degC loss
-NOMINAL_RISE = (1.0001655, 1.3054)  # the same at 450 V
+NOMINAL_RISE = (1.0001663, 1.3051)  # the same at 450 V, but for the largest rise
+LARGEST_RISE = ((-321.1056, 6500), 1.3053)  # where the 450 V losses rise most from 25 to 125 degC, and by how much
 MEAN_BAND = 2.2e-4  # how far the 75 degC loss may stand from the mean of the other two, relative
 FIRST_BEYOND = (1.03, 1.39)  # the bounds of the first loss beyond a limit over its neighbour within
 LEAST_BEYOND = 5920.63309426  # W, the least loss beyond the limits (350 V, 319.3256 Nm, standstill)
@@ -361,7 +362,7 @@ def ordered(losses, fixed, floors, ceilings, plane, extra=((), (), ())):
     """The nearest losses of one plane that keep its orderings, its bounds and its fixed points."""
     is_fixed = ~np.isnan(fixed)
     low, high, factor = (np.concatenate([own, np.asarray(more, dtype=own.dtype)]) for own, more in
-                         zip(orderings(plane, losses), extra))
+                         zip(orderings(plane, np.where(is_fixed, fixed, losses)), extra))
     upper = np.where(is_fixed, fixed, ceilings).ravel()
     upper = propagate(upper, np.minimum, low, high, 1 / factor)
     lower = np.where(is_fixed, fixed, floors).ravel()
@@ -432,6 +433,39 @@ def temperature_rise(physical, known):
     return rise
 
 
+def no_load_row(known):
+    """The losses at 0 Nm and 25 degC up to the first speed beyond each knee, by voltage.
+
+    Up to the knee they follow one curve, nearly linear in speed, through the known 450 V points, each voltage a
+    fraction of a watt off it so that the voltages cross where the map's crossings say; beyond the knee the first
+    step is the stated one.
+    """
+    # The curve: its known points at 450 V, and its first steps, which start slowly.
+    row = known[NOMINAL, ZERO, :, 0]
+    points = [0, *range(1, 5), *[w for w in range(5, KNEES[NOMINAL] + 1) if not np.isnan(row[w])]]
+    values = [0.0, row[1], row[1] + 16.32, row[1] + 16.32 + 16.75, row[1] + 16.32 + 16.75 + 17.2]
+    values += [row[w] for w in points[5:]]
+    curve = PchipInterpolator(points, values, extrapolate=True)(np.arange(KNEES[-1] + 1))
+    # Beyond the 450 V knee the curve goes on as before it, its steps growing by what they grew last.
+    for w in range(KNEES[NOMINAL] + 1, KNEES[-1] + 1):
+        curve[w] = curve[w - 1] + 2 * (curve[w - 1] - curve[w - 2]) - (curve[w - 2] - curve[w - 3])
+    # How far each voltage stands off the curve, at speed indices 1, 10 to 16 and 20.
+    knots = (1, 10, 11, 12, 13, 14, 15, 16, 20)
+    offsets = (
+        (known[0, ZERO, 1, 0] - row[1], known[0, ZERO, 10, 0] - row[10], -0.02, 0.06, 0.10, 0.14, 0.14, 0.14, 0.14),
+        (-0.070, -0.079, -0.04, 0.03, 0.05, 0.07, 0.09, 0.11, 0.11),
+        (0, 0, 0, 0, 0, 0, 0, 0, 0),
+        (16.99 - row[1], known[3, ZERO, 10, 0] - row[10], 0.06, 0.02, -0.03, -0.05, -0.07, -0.09, -0.15),
+    )
+    fixed = np.full((4, SPEEDS.size), np.nan)
+    for u in range(4):
+        speeds = np.arange(1, KNEES[u] + 1)
+        fixed[u, speeds] = curve[speeds] + np.interp(speeds, knots, offsets[u])
+        fixed[u, KNEES[u] + 1] = fixed[u, KNEES[u]] + KNEE_STEPS[u]
+    fixed[NOMINAL, : KNEES[NOMINAL] + 2] = np.nan  # known there
+    return fixed
+
+
 def dip_steps(cold, hot):
     """The bounds on the first speed step at 125 degC that let the 75 degC plane, near the mean, dip where it must.
 
@@ -487,6 +521,8 @@ def main():
         shared = np.nanmean(np.where(carried, rise[..., k], np.nan), axis=1, keepdims=True)
         cold[carried] = (known[..., k] / np.broadcast_to(shared, carried.shape))[carried]
 
+    cold[:, ZERO] = np.where(np.isnan(cold[:, ZERO]), no_load_row(known), cold[:, ZERO])
+
     losses = np.empty(U.shape)
     for k in (0, 2, 1):
         fixed = cold if k == 0 else known[..., k].copy()
@@ -498,8 +534,12 @@ def main():
             fixed[carried] = (2 * known[..., 1] - losses[..., 0])[carried]
             floors = losses[..., 0] * TEMPERATURE_RISE[0] * MARGIN
             upper = np.minimum(upper, losses[..., 0] * TEMPERATURE_RISE[1] / MARGIN)
+            # At 450 V the least rise is the known one at 0 Nm and 1800 rev/min, the largest the stated one.
             floors[NOMINAL] = losses[NOMINAL, ..., 0] * NOMINAL_RISE[0]
             upper[NOMINAL] = np.minimum(upper[NOMINAL], losses[NOMINAL, ..., 0] * NOMINAL_RISE[1])
+            most = index_of(450, *LARGEST_RISE[0], 125)[:3]
+            floors[most] = losses[most + (0,)] * LARGEST_RISE[1]
+            upper[most] = losses[most + (0,)] * LARGEST_RISE[1] * MARGIN
             extra = dip_steps(losses[..., 0], model[..., 2])
         if k == 1:
             mean = (losses[..., 0] + losses[..., 2]) / 2
