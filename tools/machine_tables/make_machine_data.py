@@ -71,6 +71,7 @@ LEAST_BEYOND = 5920.63309426  # W, the least loss beyond the limits (350 V, 319.
 COLD_FALL = 32.9  # W, the deepest fall from standstill to 100 rev/min at 25 degC (350 V, -321.1056 Nm)
 # W per 100 rev/min, by voltage: the first step at 0 Nm beyond the knee, at 25 degC.
 KNEE_STEPS = (82.3, 74.7, 68.8, 63.9)
+LINE_GAP = 0.001  # how far at least the loss at 0 Nm lies below the line between its neighbours, relative
 # The points of a voltage plane at which 400 V, and at which 450 V, gives the least loss.
 CROSSING_GAPS = (191, 189)
 
@@ -267,6 +268,17 @@ def orderings(plane, estimate, voltage_order=True):
         rising = t >= least
         add(position[:, t][rising], position[:, t + 1][rising])
         add(position[:, t + 1][~rising], position[:, t][~rising])
+
+    # Beyond the knee the least loss lies at most 18.5 W below the loss at 0 Nm; up to it, the loss at 0 Nm lies
+    # below both neighbours by enough to stay under the line between them.
+    for u in range(4):
+        beyond_knee = np.arange(KNEES[u] + 1, SPEEDS.size)
+        for t in (ZERO - 1, ZERO - 2):
+            add(position[u, ZERO, beyond_knee], position[u, t, beyond_knee],
+                1 - 18.4 / estimate[u, ZERO, beyond_knee])
+        up_to_knee = np.arange(1, KNEES[u] + 1)
+        for t in (ZERO - 1, ZERO + 1):
+            add(position[u, ZERO, up_to_knee], position[u, t, up_to_knee], 1.0004)
 
     # Along speed, with a dip from standstill at the strongest generating torques.
     for w in range(1, SPEEDS.size - 1):
@@ -547,7 +559,22 @@ def main():
             upper = np.minimum(upper, np.minimum(mean * (1 + 0.99 * MEAN_BAND), losses[..., 2] / MARGIN))
         floors = np.where(INSIDE[..., k], floors, np.maximum(floors, LEAST_BEYOND * MARGIN))
         fixed[AT_REST[..., 0]] = known[..., k][AT_REST[..., 0]]
-        losses[..., k] = ordered(model[..., k], fixed, floors, upper, k, extra)
+        plane = ordered(model[..., k], fixed, floors, upper, k, extra)
+        # The loss at 0 Nm lies below the line between its neighbours; where it does not, the motoring neighbour
+        # rises to make it so.
+        for _ in range(3):
+            line = (TORQUES[ZERO + 1] * plane[:, ZERO - 1] - TORQUES[ZERO - 1] * plane[:, ZERO + 1]) / (
+                TORQUES[ZERO + 1] - TORQUES[ZERO - 1])
+            short = plane[:, ZERO] > line * (1 - LINE_GAP)
+            short[:, 0] = False
+            if not short.any():
+                break
+            needed = ((TORQUES[ZERO + 1] - TORQUES[ZERO - 1]) * plane[:, ZERO] / (1 - LINE_GAP)
+                      - TORQUES[ZERO + 1] * plane[:, ZERO - 1]) / -TORQUES[ZERO - 1]
+            needed = np.minimum(needed * (1 + 1e-9), upper[:, ZERO + 1] / MARGIN)
+            floors[:, ZERO + 1] = np.where(short, np.maximum(floors[:, ZERO + 1], needed), floors[:, ZERO + 1])
+            plane = ordered(model[..., k], fixed, floors, upper, k, extra)
+        losses[..., k] = plane
     losses = rounded(losses, 12)
 
     nominal = np.where(AT_REST[NOMINAL], rounded(losses[NOMINAL], 3), rounded(losses[NOMINAL], 10))
