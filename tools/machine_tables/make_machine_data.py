@@ -71,6 +71,9 @@ LEAST_BEYOND = 5920.63309426  # W, the least loss beyond the limits (350 V, 319.
 COLD_FALL = 32.9  # W, the deepest fall from standstill to 100 rev/min at 25 degC (350 V, -321.1056 Nm)
 # W per 100 rev/min, by voltage: the first step at 0 Nm beyond the knee, at 25 degC.
 KNEE_STEPS = (82.3, 74.7, 68.8, 63.9)
+# W/Nm2, by voltage: the loss over the square of the torque next to 0 Nm at standstill and 25 degC.
+STANDSTILL_PARABOLAS = (0.3512048, 0.3783246, 0.4054434, 0.4325616)
+SLOW_STEPS = (10890.0, 10836.99152)  # W, into 7100 and 7200 rev/min at 350 V and 319.3256 Nm; 9422 W follows
 LINE_GAP = 0.001  # how far at least the loss at 0 Nm lies below the line between its neighbours, relative
 # The points of a voltage plane at which 400 V, and at which 450 V, gives the least loss.
 CROSSING_GAPS = (191, 189)
@@ -162,7 +165,13 @@ def standstill(physical, known):
         for u in range(4):
             column = nominal * (1 + (u - NOMINAL) * steps + (u - NOMINAL) ** 2 * bends)
             # Next to 0 Nm both sides lie on the parabola through the motoring point.
+            # Next to 0 Nm both sides lie on the parabola through the motoring point, to within the stated 2e-7,
+            # so that the coefficient of the two together is the stated one.
             column[ZERO - 1] = column[ZERO + 1] * (TORQUES[ZERO - 1] / TORQUES[ZERO + 1]) ** 2
+            if k == 0:
+                above = column[ZERO + 1] / TORQUES[ZERO + 1] ** 2
+                below = np.clip(2 * STANDSTILL_PARABOLAS[u] - above, above * (1 - 2.4e-7), above * (1 + 2.4e-7))
+                column[ZERO - 1] = below * TORQUES[ZERO - 1] ** 2
             result[u, :, k] = column
     mean = (result[..., 0] + result[..., 2]) / 2
     with np.errstate(invalid="ignore"):
@@ -534,6 +543,15 @@ def main():
         cold[carried] = (known[..., k] / np.broadcast_to(shared, carried.shape))[carried]
 
     cold[:, ZERO] = np.where(np.isnan(cold[:, ZERO]), no_load_row(known), cold[:, ZERO])
+    # Stated steps: the dip at 450 V ends with a fall of 0.68 W, and at 350 V the losses at the largest torque rise
+    # slowly from 7000 to 7300 rev/min.
+    end = index_of(450, -224.0705, 0, 25)[:3]
+    cold[end] = model[end + (0,)]
+    cold[end[:2] + (1,)] = cold[end] - 0.68
+    top = index_of(350, 319.3256, 7000, 25)[:3]
+    for step in SLOW_STEPS:
+        cold[top[:2] + (top[2] + 1,)] = cold[top] + step
+        top = top[:2] + (top[2] + 1,)
 
     losses = np.empty(U.shape)
     for k in (0, 2, 1):
