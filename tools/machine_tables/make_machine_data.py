@@ -48,8 +48,8 @@ MARGIN = 1 + 1e-6  # the least ratio between ordered neighbours, well above the 
 KNEES = (14, 16, 18, 20)
 # The 450 V speed indices at which the least loss lies at -10.5935 Nm; elsewhere beyond the knee at -4.1245 Nm.
 NOMINAL_FAR_MINIMA = (34, 36, 37, 38, *range(40, 73), 74, 75)
-# At the other voltages the least loss lies at -10.5935 Nm from this speed index on, at every temperature.
-FAR_MINIMA = {0: 36, 1: 37, 3: 39}
+# At the other voltages the least loss lies at -10.5935 Nm from this speed index on, by temperature.
+FAR_MINIMA = {0: (31, 38, 38), 1: (30, 38, 39), 3: (44, 39, 39)}
 # The 0 to 100 rev/min step falls from the lowest torque up to this torque index, by voltage and temperature.
 DIP_ENDS = np.array([[17 - u + 3 * k for k in range(3)] for u in range(4)])
 DIP_DEPTH = 0.006278  # the deepest fall, relative to the loss at standstill
@@ -250,6 +250,39 @@ def crossing_speeds():
     return np.stack(crossings)
 
 
+def least_torques(plane):
+    """The torque index of the least loss along each torque line of one plane, by voltage and speed."""
+    least = np.full((4, SPEEDS.size), ZERO)
+    for u in range(4):
+        least[u, KNEES[u] + 1 :] = ZERO - 1
+        if u == NOMINAL:
+            least[u, list(NOMINAL_FAR_MINIMA)] = ZERO - 2
+        else:
+            least[u, FAR_MINIMA[u][plane] :] = ZERO - 2
+    return least
+
+
+def minimum_steps(cold, hot):
+    """The bounds at 125 degC that let the 75 degC plane, near the mean, have its least loss where it must.
+
+    Where the 25 or the 125 degC plane has its least loss at another torque, the 75 degC choice must win in their
+    sum: the 125 degC plane prefers it by more than the 25 degC plane prefers the other, or prefers the other by
+    less than the 25 degC plane prefers the 75 degC choice.
+    """
+    position = np.arange(np.prod(U.shape[:3])).reshape(U.shape[:3])
+    cool, warm, hot_least = least_torques(0), least_torques(1), least_torques(2)
+    lows, highs, factors = [], [], []
+    for u in range(4):
+        for w in np.flatnonzero((warm[u] != cool[u]) | (warm[u] != hot_least[u])):
+            # The 75 degC minimum, and the other candidate, which the 25 or the 125 degC plane prefers.
+            a, b = warm[u, w], cool[u, w] if cool[u, w] != warm[u, w] else hot_least[u, w]
+            preference = (cold[u, a, w] - cold[u, b, w]) / hot[u, a, w, 2]
+            lows.append(position[u, a, w])
+            highs.append(position[u, b, w])
+            factors.append(1 + preference - MEAN_BAND)
+    return lows, highs, factors
+
+
 def orderings(plane, estimate, voltage_order=True):
     """The neighbouring points of one temperature plane whose losses must rise from the first to the second.
 
@@ -266,13 +299,7 @@ def orderings(plane, estimate, voltage_order=True):
         factors.append(np.broadcast_to(factor, low.shape).ravel())
 
     # Along torque, to a single minimum.
-    least = np.full(shape[::2], ZERO)
-    for u in range(4):
-        least[u, KNEES[u] + 1 :] = ZERO - 1
-        if u == NOMINAL:
-            least[u, list(NOMINAL_FAR_MINIMA)] = ZERO - 2
-        else:
-            least[u, FAR_MINIMA[u] :] = ZERO - 2
+    least = least_torques(plane)
     for t in range(TORQUES.size - 1):
         rising = t >= least
         add(position[:, t][rising], position[:, t + 1][rising])
@@ -570,7 +597,8 @@ def main():
             most = index_of(450, *LARGEST_RISE[0], 125)[:3]
             floors[most] = losses[most + (0,)] * LARGEST_RISE[1]
             upper[most] = losses[most + (0,)] * LARGEST_RISE[1] * MARGIN
-            extra = dip_steps(losses[..., 0], model[..., 2])
+            extra = [sum(pair, []) for pair in zip(dip_steps(losses[..., 0], model[..., 2]),
+                                                   minimum_steps(losses[..., 0], model))]
         if k == 1:
             mean = (losses[..., 0] + losses[..., 2]) / 2
             floors = np.maximum(mean * (1 - 0.99 * MEAN_BAND), losses[..., 0] * MARGIN)
