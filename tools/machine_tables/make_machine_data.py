@@ -74,6 +74,7 @@ KNEE_STEPS = (82.3, 74.7, 68.8, 63.9)
 # W/Nm2, by voltage: the loss over the square of the torque next to 0 Nm at standstill and 25 degC.
 STANDSTILL_PARABOLAS = (0.3512048, 0.3783246, 0.4054434, 0.4325616)
 SLOW_STEPS = (10890.0, 10836.99152)  # W, into 7100 and 7200 rev/min at 350 V and 319.3256 Nm; 9422 W follows
+LINE_GAPS = (0.00036, 0.216)  # the least and the largest of those gaps
 LINE_GAP = 0.001  # how far at least the loss at 0 Nm lies below the line between its neighbours, relative
 # The points of a voltage plane at which 400 V, and at which 450 V, gives the least loss.
 CROSSING_GAPS = (191, 189)
@@ -538,6 +539,37 @@ def dip_steps(cold, hot):
     return lows, highs, factors
 
 
+def line_gap_extremes(losses, known):
+    """The losses with the stated least and largest gap of the loss at 0 Nm below the line between its neighbours.
+
+    The motoring neighbour moves where the gap is least, and where it is largest, at 125 degC, with the 75 degC
+    loss there kept at the mean of the other two.
+    """
+    def gaps(values):
+        line = (TORQUES[ZERO + 1] * values[:, ZERO - 1] - TORQUES[ZERO - 1] * values[:, ZERO + 1]) / (
+            TORQUES[ZERO + 1] - TORQUES[ZERO - 1])
+        gap = 1 - values[:, ZERO] / line
+        gap[:, 0] = np.nan
+        return gap
+
+    def neighbour(values, at, gap):
+        u, w, k = at
+        line = values[u, ZERO, w, k] / (1 - gap)
+        return ((TORQUES[ZERO + 1] - TORQUES[ZERO - 1]) * line - TORQUES[ZERO + 1] * values[u, ZERO - 1, w, k]) / (
+            -TORQUES[ZERO - 1])
+
+    result = losses.copy()
+    gap = gaps(result)
+    gap[(~np.isnan(known[:, ZERO + 1])).any(axis=-1)[..., None] & np.ones(3, bool)] = np.nan  # known points stay
+    least = np.unravel_index(np.nanargmin(gap[..., 0]), gap[..., 0].shape) + (0,)
+    result[least[0], ZERO + 1, least[1], 0] = neighbour(result, least, LINE_GAPS[0])
+    most = np.unravel_index(np.nanargmax(gap[..., 2]), gap[..., 2].shape) + (2,)
+    result[most[0], ZERO + 1, most[1], 2] = neighbour(result, most, LINE_GAPS[1])
+    for u, w, _ in (least, most):
+        result[u, ZERO + 1, w, 1] = (result[u, ZERO + 1, w, 0] + result[u, ZERO + 1, w, 2]) / 2
+    return result
+
+
 def main():
     known = known_losses()
     physical = physical_losses()
@@ -621,6 +653,7 @@ def main():
             floors[:, ZERO + 1] = np.where(short, np.maximum(floors[:, ZERO + 1], needed), floors[:, ZERO + 1])
             plane = ordered(model[..., k], fixed, floors, upper, k, extra)
         losses[..., k] = plane
+    losses = line_gap_extremes(losses, known)
     losses = rounded(losses, 12)
 
     nominal = np.where(AT_REST[NOMINAL], rounded(losses[NOMINAL], 3), rounded(losses[NOMINAL], 10))
