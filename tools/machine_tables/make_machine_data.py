@@ -542,31 +542,27 @@ def dip_steps(cold, hot):
 def line_gap_extremes(losses, known):
     """The losses with the stated least and largest gap of the loss at 0 Nm below the line between its neighbours.
 
-    The motoring neighbour moves where the gap is least, and where it is largest, at 125 degC, with the 75 degC
-    loss there kept at the mean of the other two.
+    Both are set at 125 degC, where nothing else is stated to that precision: the loss at 0 Nm rises where the
+    gap is least, its motoring neighbour where the gap is largest, and the 75 degC losses there stay at the mean
+    of the other two.
     """
-    def gaps(values):
-        line = (TORQUES[ZERO + 1] * values[:, ZERO - 1] - TORQUES[ZERO - 1] * values[:, ZERO + 1]) / (
-            TORQUES[ZERO + 1] - TORQUES[ZERO - 1])
-        gap = 1 - values[:, ZERO] / line
-        gap[:, 0] = np.nan
-        return gap
-
-    def neighbour(values, at, gap):
-        u, w, k = at
-        line = values[u, ZERO, w, k] / (1 - gap)
-        return ((TORQUES[ZERO + 1] - TORQUES[ZERO - 1]) * line - TORQUES[ZERO + 1] * values[u, ZERO - 1, w, k]) / (
-            -TORQUES[ZERO - 1])
-
     result = losses.copy()
-    gap = gaps(result)
-    gap[(~np.isnan(known[:, ZERO + 1])).any(axis=-1)[..., None] & np.ones(3, bool)] = np.nan  # known points stay
-    least = np.unravel_index(np.nanargmin(gap[..., 0]), gap[..., 0].shape) + (0,)
-    result[least[0], ZERO + 1, least[1], 0] = neighbour(result, least, LINE_GAPS[0])
-    most = np.unravel_index(np.nanargmax(gap[..., 2]), gap[..., 2].shape) + (2,)
-    result[most[0], ZERO + 1, most[1], 2] = neighbour(result, most, LINE_GAPS[1])
-    for u, w, _ in (least, most):
-        result[u, ZERO + 1, w, 1] = (result[u, ZERO + 1, w, 0] + result[u, ZERO + 1, w, 2]) / 2
+    line = (TORQUES[ZERO + 1] * result[:, ZERO - 1] - TORQUES[ZERO - 1] * result[:, ZERO + 1]) / (
+        TORQUES[ZERO + 1] - TORQUES[ZERO - 1])
+    gap = 1 - result[:, ZERO] / line
+    gap[:, :2] = np.nan
+    gap[(~np.isnan(known[:, ZERO - 1 : ZERO + 2])).any(axis=(1, 3))] = np.nan  # known points stay
+    hot = gap[..., 2]
+    u, w = np.unravel_index(np.nanargmin(hot), hot.shape)
+    result[u, ZERO, w, 2] = line[u, w, 2] * (1 - LINE_GAPS[0])
+    result[u, ZERO, w, 1] = (result[u, ZERO, w, 0] + result[u, ZERO, w, 2]) / 2
+    hot = (1 - result[:, ZERO] / line)[..., 2]
+    hot[:, 0] = np.nan
+    u, w = np.unravel_index(np.nanargmax(hot), hot.shape)
+    wanted = result[u, ZERO, w, 2] / (1 - LINE_GAPS[1])
+    result[u, ZERO + 1, w, 2] = ((TORQUES[ZERO + 1] - TORQUES[ZERO - 1]) * wanted
+                                 - TORQUES[ZERO + 1] * result[u, ZERO - 1, w, 2]) / -TORQUES[ZERO - 1]
+    result[u, ZERO + 1, w, 1] = (result[u, ZERO + 1, w, 0] + result[u, ZERO + 1, w, 2]) / 2
     return result
 
 
@@ -594,6 +590,8 @@ def main():
     # A point known at one temperature only is carried to 25 degC by the model's own rise with temperature, and one
     # known at 75 degC only is carried to 125 degC so that it stands at the mean of the other two.
     rise = temperature_rise(physical, known)
+    with np.errstate(invalid="ignore"):  # at standstill the rise of the standstill columns, which match the steps
+        rise[:, :, 0] = model[:, :, 0] / model[:, :, 0, :1]
     cold = known[..., 0].copy()
     for k in (1, 2):
         carried = np.isnan(cold) & ~np.isnan(known[..., k])
