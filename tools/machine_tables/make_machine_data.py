@@ -74,6 +74,7 @@ KNEE_STEPS = (82.3, 74.7, 68.8, 63.9)
 # W/Nm2, by voltage: the loss over the square of the torque next to 0 Nm at standstill and 25 degC.
 STANDSTILL_PARABOLAS = (0.3512048, 0.3783246, 0.4054434, 0.4325616)
 SLOW_STEPS = (10890.0, 10836.99152)  # W, into 7100 and 7200 rev/min at 350 V and 319.3256 Nm; 9422 W follows
+MOTORING_RATIO = 2.8795  # the largest motoring over generating loss at equal torque, at 25 degC
 LINE_GAPS = (0.00036, 0.216)  # the least and the largest of those gaps
 LINE_GAP = 0.001  # how far at least the loss at 0 Nm lies below the line between its neighbours, relative
 # The points of a voltage plane at which 400 V, and at which 450 V, gives the least loss.
@@ -566,6 +567,33 @@ def line_gap_extremes(losses, known):
     return result
 
 
+def largest_motoring_ratio(losses, known):
+    """The losses with the stated largest ratio of motoring over generating loss at equal torque, at 25 degC.
+
+    It lies at 350 V and high speed beyond the limits: the motoring loss of the largest ratio rises to the stated
+    one where its neighbours along torque and speed and the 450 V loss leave room for it.
+    """
+    result = losses.copy()
+    magnitudes = TORQUES[ZERO + 1 :]
+    candidates = []
+    for w in range(1, SPEEDS.size):
+        generating = np.interp(magnitudes, -TORQUES[ZERO - 1 :: -1], result[0, ZERO - 1 :: -1, w, 0])
+        for i, ratio in enumerate(result[0, ZERO + 1 :, w, 0] / generating):
+            candidates.append((ratio, w, ZERO + 1 + i, generating[i]))
+    for ratio, w, t, generating in sorted(candidates, reverse=True)[:50]:
+        wanted = MOTORING_RATIO * generating
+        room = min(result[0, t + 1, w, 0] if t + 1 < TORQUES.size else np.inf,
+                   result[0, t, w + 1, 0] if w + 1 < SPEEDS.size else np.inf,
+                   3.152 * result[NOMINAL, t, w, 0], result[0, t, w, 1] / MARGIN)
+        hot = result[0, t, w, 2]
+        if np.isnan(known[0, t, w, 0]) and result[0, t, w, 0] < wanted < min(room / MARGIN, hot / 1.001):
+            result[0, t, w, 0] = wanted
+            mean = (result[0, t, w, 0] + result[0, t, w, 2]) / 2
+            result[0, t, w, 1] = np.clip(result[0, t, w, 1], mean * (1 - 0.9 * MEAN_BAND), mean * (1 + 0.9 * MEAN_BAND))
+            return result
+    raise SystemExit("No room for the largest ratio of motoring over generating loss.")
+
+
 def main():
     known = known_losses()
     physical = physical_losses()
@@ -652,6 +680,7 @@ def main():
             plane = ordered(model[..., k], fixed, floors, upper, k, extra)
         losses[..., k] = plane
     losses = line_gap_extremes(losses, known)
+    losses = largest_motoring_ratio(losses, known)
     losses = rounded(losses, 12)
 
     nominal = np.where(AT_REST[NOMINAL], rounded(losses[NOMINAL], 3), rounded(losses[NOMINAL], 10))
