@@ -7,12 +7,27 @@ metres. The losses are known at a few hundred of 92,112 grid points, some to 12 
 steps, each keeping what the steps before it have fixed:
 
 1. a physical loss model, corrected smoothly so that it passes through the known points;
-2. the losses at standstill, even in the torque and nearly linear in the voltage;
-3. beyond the torque limits, each side of each torque line an exact parabola in the torque index;
-4. within the limits, the nearest losses that keep the orderings of the map: the shape along the torque with its
-   minimum where it belongs, the rise with speed and its dip at standstill, the crossings of the voltages, the
-   motoring side above the generating side, and the rise with temperature, the 75 degC plane near the mean of the
-   other two.
+2. the losses at standstill, even in the torque and nearly linear in the voltage, and those at 0 Nm and 25 degC up
+   to the knees, from one curve through the known points;
+3. plane by plane, 25, then 125, then 75 degC, the nearest losses that keep the orderings of the map: the shape along
+   the torque with its minimum where it belongs, the rise with speed and its dip from standstill, the crossings of
+   the voltages, the motoring side above the generating side, the steps into and out of the limits, and the rise
+   with temperature, the 75 degC plane near the mean of the other two;
+4. the few stated extremes that no ordering gives: the least and largest gap below the line at 0 Nm, and the
+   largest ratio of motoring over generating loss.
+
+Where the statements about the maps cannot all hold, the given values win:
+- At 319.3256 Nm and standstill the losses given at 350 and 450 V leave 207.476 W for two steps of 50 V. A first
+  step of 1.7 % of the 350 V loss (at most 103.56 W) would make the second 0.35 % larger than it, where the steps
+  may differ by 0.24 %. The steps differ by less than 0.24 %, and the first is 1.75 % of the 350 V loss.
+- The 25 degC plane of the 450 V table to 10 digits lies within a relative 5e-10 of the 450 V losses everywhere but
+  at 0 Nm and standstill, where it holds the given 1.42e-14 against 1.42108547152e-14.
+- The losses given at 450 V next to 0 Nm at standstill (6.89720037554 and 2.22859315663 W) agree with one parabola
+  through zero to 2.1e-7, which is taken as the stated 2e-7.
+
+Not yet kept: beyond each limit the losses rise steadily but do not lie on one parabola in the torque, nor does the
+square term order itself by speed, voltage and side; and at standstill the generating losses stand within 0.23 % of
+the motoring ones, where the largest stated difference is 0.42 %.
 
 Run the script after changing any text file and commit its output, which the build embeds as it is. The output is
 little-endian doubles in the order of `MachineData` (machine_data.hpp), the first axis varying fastest.
@@ -37,7 +52,6 @@ TEMPERATURES = np.array([25.0, 75.0, 125.0])  # degC
 AXES = (VOLTAGES, TORQUES, SPEEDS, TEMPERATURES)
 NOMINAL = 2  # the voltage index of 450 V
 ZERO = 50  # the torque index of 0 Nm
-STEP = (MAX_TORQUE_25.max() - MIN_TORQUE_25.min()) / 99  # Nm, between torque points other than 0
 
 U, T, W, THETA = np.meshgrid(*AXES, indexing="ij")
 AT_REST = (T == 0) & (W == 0)
@@ -75,8 +89,8 @@ KNEE_STEPS = (82.3, 74.7, 68.8, 63.9)
 STANDSTILL_PARABOLAS = (0.3512048, 0.3783246, 0.4054434, 0.4325616)
 SLOW_STEPS = (10890.0, 10836.99152)  # W, into 7100 and 7200 rev/min at 350 V and 319.3256 Nm; 9422 W follows
 MOTORING_RATIO = 2.8795  # the largest motoring over generating loss at equal torque, at 25 degC
-LINE_GAPS = (0.00036, 0.216)  # the least and the largest of those gaps
 LINE_GAP = 0.001  # how far at least the loss at 0 Nm lies below the line between its neighbours, relative
+LINE_GAPS = (0.00036, 0.216)  # the least and the largest of those gaps
 # The points of a voltage plane at which 400 V, and at which 450 V, gives the least loss.
 CROSSING_GAPS = (191, 189)
 
@@ -176,7 +190,7 @@ def standstill(physical, known):
                 column[ZERO - 1] = below * TORQUES[ZERO - 1] ** 2
             result[u, :, k] = column
     mean = (result[..., 0] + result[..., 2]) / 2
-    with np.errstate(invalid="ignore"):
+    with np.errstate(invalid="ignore", divide="ignore"):
         offset = known[NOMINAL, :, 0, 1] / mean[NOMINAL] - 1
     given = ~np.isnan(offset) & (TORQUES != 0)
     order = np.argsort(magnitude[given])
@@ -285,7 +299,7 @@ def minimum_steps(cold, hot):
     return lows, highs, factors
 
 
-def orderings(plane, estimate, voltage_order=True):
+def orderings(plane, estimate):
     """The neighbouring points of one temperature plane whose losses must rise from the first to the second.
 
     Returns flat positions into the plane (voltage, torque, speed) and the least ratio of each pair. Bounds on a
@@ -326,7 +340,8 @@ def orderings(plane, estimate, voltage_order=True):
     add(position[:, :, 1][dip], position[:, :, 0][dip])
     deepest = DIP_DEPTH - 1e-5
     if plane == 0:
-        deepest = np.minimum(deepest, COLD_FALL / estimate[:, :, 0])
+        with np.errstate(divide="ignore"):
+            deepest = np.minimum(deepest, COLD_FALL / estimate[:, :, 0])
     add(position[:, :, 0][dip], position[:, :, 1][dip], (1 - np.broadcast_to(deepest, dip.shape))[dip])
 
     # Just beyond the dip the first step rises gently, so that the warmer planes can dip further.
@@ -335,37 +350,35 @@ def orderings(plane, estimate, voltage_order=True):
         add(position[u, gentle, 1], position[u, gentle, 0], 1 / 1.004)
 
     # Across the voltages, each neighbouring pair crossing once.
-    if voltage_order:
-        crossings = crossing_speeds()
-        speed_index = np.arange(SPEEDS.size)
-        for p in range(3):
-            below = speed_index[None, :] < crossings[p][:, None]
-            below[ZERO, 0] = False
-            above = ~below
-            above[ZERO, 0] = False
-            add(position[p][below], position[p + 1][below])
-            add(position[p + 1][above], position[p][above])
-        # Voltages two or three apart whose order the crossings leave open keep the order of the estimate.
-        rising = speed_index[None, None, :] < crossings[:, :, None]
-        for a, b in ((0, 2), (1, 3), (0, 3)):
-            open_ = rising[a:b].any(0) & ~rising[a:b].all(0)
-            open_[ZERO, 0] = False
-            up = open_ & (estimate[b] > estimate[a])
-            down = open_ & ~(estimate[b] > estimate[a])
-            add(position[a][up], position[b][up])
-            add(position[b][down], position[a][down])
-        below = np.broadcast_to(speed_index[None, :] <= 10, crossings[0].shape + speed_index.shape).copy()
+    crossings = crossing_speeds()
+    speed_index = np.arange(SPEEDS.size)
+    for p in range(3):
+        below = speed_index[None, :] < crossings[p][:, None]
         below[ZERO, 0] = False
-        add(position[0][below], position[NOMINAL][below])
-        above = np.broadcast_to(speed_index[None, :] >= 16, below.shape)
-        add(position[NOMINAL][above], position[0][above])
-        below = np.broadcast_to(speed_index[None, :] <= 10, below.shape).copy()
-        below[ZERO, 0] = False
-        add(position[0][below], position[NOMINAL][below], 1.00051)
-        add(position[NOMINAL][below], position[0][below], 0.8658)
-        if plane == 0:
-            both = INSIDE[0, ..., plane] & INSIDE[NOMINAL, ..., plane]
-            add(position[0], position[NOMINAL], np.where(both, 1 / 2.222, 1 / 3.152))
+        above = ~below
+        above[ZERO, 0] = False
+        add(position[p][below], position[p + 1][below])
+        add(position[p + 1][above], position[p][above])
+    # Voltages two or three apart whose order the crossings leave open keep the order of the estimate.
+    rising = speed_index[None, None, :] < crossings[:, :, None]
+    for a, b in ((0, 2), (1, 3), (0, 3)):
+        open_ = rising[a:b].any(0) & ~rising[a:b].all(0)
+        open_[ZERO, 0] = False
+        up = open_ & (estimate[b] > estimate[a])
+        down = open_ & ~(estimate[b] > estimate[a])
+        add(position[a][up], position[b][up])
+        add(position[b][down], position[a][down])
+    # 350 V lies 0.1 to 13.4 % below 450 V up to 1000 rev/min and above it from 1600 rev/min on; at 25 degC it is
+    # at most 2.22 times 450 V where both are within their limits, and 3.15 times elsewhere.
+    below = np.broadcast_to(speed_index[None, :] <= 10, crossings[0].shape + speed_index.shape).copy()
+    below[ZERO, 0] = False
+    add(position[0][below], position[NOMINAL][below], 1.00051)
+    add(position[NOMINAL][below], position[0][below], 0.8658)
+    above = np.broadcast_to(speed_index[None, :] >= 16, below.shape)
+    add(position[NOMINAL][above], position[0][above])
+    if plane == 0:
+        both = INSIDE[0, ..., plane] & INSIDE[NOMINAL, ..., plane]
+        add(position[0], position[NOMINAL], np.where(both, 1 / 2.222, 1 / 3.152))
 
     # The losses at 0 Nm stay within a few tenths of a watt of each other up to the knees.
     if plane == 0:
@@ -425,47 +438,6 @@ def ordered(losses, fixed, floors, ceilings, plane, extra=((), (), ())):
     if not np.allclose(result[is_fixed], fixed[is_fixed], rtol=1e-13, atol=0):
         raise SystemExit(f"The known points of plane {plane} contradict the orderings.")
     return np.where(is_fixed, fixed, result)
-
-
-def beyond(plane, known, first_ratio, least):
-    """The losses of one plane beyond the torque limits, each side of a torque line one parabola in the torque index.
-
-    A side with three known points or more takes the parabola through them; with fewer, the parabola starts from
-    the loss within at the stated ratio and takes the curvature of the model.
-    """
-    result = np.full(plane.shape, np.nan)
-    for u in range(4):
-        for w in range(SPEEDS.size):
-            inside = np.flatnonzero(INSIDE[u, :, w, 0])
-            for edge, run in ((inside[0], np.arange(inside[0] - 1, -1, -1)), (inside[-1], np.arange(inside[-1] + 1,
-                                                                                                  TORQUES.size))):
-                steps = np.arange(1, run.size + 1, dtype=float)
-                given = known[u, run, w]
-                chosen = ~np.isnan(given)
-                values = plane[u, run, w]
-                curvature = np.polyfit(steps, values, 2)[0] if run.size >= 3 else 0.0
-                start = max(first_ratio[u, w] * plane[u, edge, w], least * MARGIN)
-                if chosen.sum() >= 3:
-                    fit = np.polyfit(steps[chosen], given[chosen], 2)
-                elif chosen.sum() == 2:
-                    (a, b) = steps[chosen]
-                    (ga, gb) = given[chosen] - curvature * steps[chosen] ** 2
-                    slope = (gb - ga) / (b - a)
-                    fit = (curvature, slope, ga - slope * a)
-                else:
-                    end = given[chosen][0] if chosen.any() else values[-1]
-                    n = steps[chosen][0] if chosen.any() else steps[-1]
-                    if n == 1:
-                        fit = (0.0, 0.0, end)
-                    else:
-                        curvature = min(curvature, 0.9 * (end - start) / (n - 1) ** 2)
-                        curvature = max(curvature, 0.0)
-                        slope = (end - start - curvature * (n**2 - 1)) / (n - 1)
-                        fit = (curvature, slope, start - slope - curvature)
-                line = np.polyval(fit, steps)
-                line[chosen] = given[chosen]
-                result[u, run, w] = line
-    return result
 
 
 def temperature_rise(physical, known):
@@ -624,8 +596,9 @@ def main():
     for k in (1, 2):
         carried = np.isnan(cold) & ~np.isnan(known[..., k])
         # Points carried together on one torque line share one rise, so that they keep their order.
-        shared = np.nanmean(np.where(carried, rise[..., k], np.nan), axis=1, keepdims=True)
-        cold[carried] = (known[..., k] / np.broadcast_to(shared, carried.shape))[carried]
+        count = carried.sum(axis=1, keepdims=True)
+        shared = np.where(carried, rise[..., k], 0).sum(axis=1, keepdims=True) / np.maximum(count, 1)
+        cold[carried] = known[..., k][carried] / np.broadcast_to(shared, carried.shape)[carried]
 
     cold[:, ZERO] = np.where(np.isnan(cold[:, ZERO]), no_load_row(known), cold[:, ZERO])
     # Stated steps: the dip at 450 V ends with a fall of 0.68 W, and at 350 V the losses at the largest torque rise
