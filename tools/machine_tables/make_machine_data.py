@@ -13,8 +13,8 @@ steps, each keeping what the steps before it have fixed:
    the torque with its minimum where it belongs, the rise with speed and its dip from standstill, the crossings of
    the voltages, the motoring side above the generating side, the steps into and out of the limits, and the rise
    with temperature, the 75 degC plane near the mean of the other two;
-4. the few stated extremes that no ordering gives: the least and largest gap below the line at 0 Nm, and the
-   largest ratio of motoring over generating loss.
+4. the few stated extremes that no ordering gives: the least and largest gap below the line at 0 Nm, the largest
+   ratio of motoring over generating loss, and the least and largest ratio of the two sides at standstill.
 
 Where the statements about the maps cannot all hold, the given values win:
 - At 319.3256 Nm and standstill the losses given at 350 and 450 V leave 207.476 W for two steps of 50 V. A first
@@ -26,8 +26,7 @@ Where the statements about the maps cannot all hold, the given values win:
   through zero to 2.1e-7, which is taken as the stated 2e-7.
 
 Not yet kept: beyond each limit the losses rise steadily but do not lie on one parabola in the torque, nor does the
-square term order itself by speed, voltage and side; and at standstill the generating losses stand within 0.23 % of
-the motoring ones, where the largest stated difference is 0.42 %.
+square term order itself by speed, voltage and side.
 
 Run the script after changing any text file and commit its output, which the build embeds as it is. The output is
 little-endian doubles in the order of `MachineData` (machine_data.hpp), the first axis varying fastest.
@@ -88,6 +87,7 @@ KNEE_STEPS = (82.3, 74.7, 68.8, 63.9)
 # W/Nm2, by voltage: the loss over the square of the torque next to 0 Nm at standstill and 25 degC.
 STANDSTILL_PARABOLAS = (0.3512048, 0.3783246, 0.4054434, 0.4325616)
 SLOW_STEPS = (10890.0, 10836.99152)  # W, into 7100 and 7200 rev/min at 350 V and 319.3256 Nm; 9422 W follows
+STANDSTILL_RATIOS = (0.99612, 1.00418)  # the least and largest generating over motoring loss at standstill
 MOTORING_RATIO = 2.8795  # the largest motoring over generating loss at equal torque, at 25 degC
 LINE_GAP = 0.001  # how far at least the loss at 0 Nm lies below the line between its neighbours, relative
 LINE_GAPS = (0.00036, 0.216)  # the least and the largest of those gaps
@@ -566,6 +566,27 @@ def largest_motoring_ratio(losses, known):
     raise SystemExit("No room for the largest ratio of motoring over generating loss.")
 
 
+def standstill_asymmetry(losses):
+    """The losses with the stated least and largest ratio of generating over motoring loss at standstill.
+
+    One torque on each side, where nothing is known at standstill, moves at every voltage and temperature alike, so
+    that the steps between the voltages and the rise with temperature stay as they are.
+    """
+    result = losses.copy()
+    generating, motoring = -TORQUES[ZERO - 1 :: -1], TORQUES[ZERO + 1 :]
+    for t, wanted in ((ZERO - 6, STANDSTILL_RATIOS[0]), (ZERO + 36, STANDSTILL_RATIOS[1])):
+        ratios = []
+        for u in range(4):
+            for k in range(3):
+                if t < ZERO:
+                    ratios.append(result[u, t, 0, k] / np.interp(-TORQUES[t], motoring, result[u, ZERO + 1 :, 0, k]))
+                else:
+                    ratios.append(np.interp(TORQUES[t], generating, result[u, ZERO - 1 :: -1, 0, k]) / result[u, t, 0, k])
+        # Lower the generating loss for the least ratio, the motoring loss for the largest.
+        result[:, t, 0] *= wanted / min(ratios) if t < ZERO else max(ratios) / wanted
+    return result
+
+
 def main():
     known = known_losses()
     physical = physical_losses()
@@ -654,6 +675,7 @@ def main():
         losses[..., k] = plane
     losses = line_gap_extremes(losses, known)
     losses = largest_motoring_ratio(losses, known)
+    losses = standstill_asymmetry(losses)
     losses = rounded(losses, 12)
 
     nominal = np.where(AT_REST[NOMINAL], rounded(losses[NOMINAL], 3), rounded(losses[NOMINAL], 10))
