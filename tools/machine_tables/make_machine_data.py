@@ -581,7 +581,8 @@ def standstill_asymmetry(losses):
                 if t < ZERO:
                     ratios.append(result[u, t, 0, k] / np.interp(-TORQUES[t], motoring, result[u, ZERO + 1 :, 0, k]))
                 else:
-                    ratios.append(np.interp(TORQUES[t], generating, result[u, ZERO - 1 :: -1, 0, k]) / result[u, t, 0, k])
+                    opposite = np.interp(TORQUES[t], generating, result[u, ZERO - 1 :: -1, 0, k])
+                    ratios.append(opposite / result[u, t, 0, k])
         # Lower the generating loss for the least ratio, the motoring loss for the largest.
         result[:, t, 0] *= wanted / min(ratios) if t < ZERO else max(ratios) / wanted
     return result
