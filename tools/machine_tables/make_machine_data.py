@@ -608,6 +608,12 @@ def main():
             peak = [value for (v, _, _, th), value in peaks.items() if v == voltage and th == temperature]
             ceilings[u, ..., k] = (peak[0] if peak else top) / MARGIN
     ceilings = np.where(INSIDE, ceilings, np.inf)
+    # At 7500 rev/min and 25 degC the largest loss beyond the limits is 262 times the largest within at 350 V, and
+    # 111 times at 500 V.
+    ceilings[0, :, -1, 0] = np.where(INSIDE[0, :, -1, 0], np.minimum(ceilings[0, :, -1, 0], known[0, -1, -1, 0] / 261.6),
+                                     ceilings[0, :, -1, 0])
+    widest = np.flatnonzero(INSIDE[3, :, -1, 0])[0]
+    top_floor = (index_of(500, TORQUES[widest], 7500, 25), known[3, -1, -1, 0] / 111)
 
     # A point known at one temperature only is carried to 25 degC by the model's own rise with temperature, and one
     # known at 75 degC only is carried to 125 degC so that it stands at the mean of the other two.
@@ -657,6 +663,8 @@ def main():
             floors = np.maximum(mean * (1 - 0.99 * MEAN_BAND), losses[..., 0] * MARGIN)
             upper = np.minimum(upper, np.minimum(mean * (1 + 0.99 * MEAN_BAND), losses[..., 2] / MARGIN))
         floors = np.where(INSIDE[..., k], floors, np.maximum(floors, LEAST_BEYOND * MARGIN))
+        if k == 0:
+            floors[top_floor[0][:3]] = top_floor[1]
         fixed[AT_REST[..., 0]] = known[..., k][AT_REST[..., 0]]
         plane = ordered(model[..., k], fixed, floors, upper, k, extra)
         # The loss at 0 Nm lies below the line between its neighbours; where it does not, the motoring neighbour
