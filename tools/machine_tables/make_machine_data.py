@@ -26,7 +26,8 @@ Where the statements about the maps cannot all hold, the given values win:
   through zero to 2.1e-7, which is taken as the stated 2e-7.
 
 Not yet kept: beyond each limit the losses rise steadily but do not lie on one parabola in the torque, nor does the
-square term order itself by speed, voltage and side.
+square term order itself by speed, voltage and side, and 39,072 of the values beyond the limits exceed the largest
+within (10151.8320974 W), not 39,494.
 
 Run the script after changing any text file and commit its output, which the build embeds as it is. The output is
 little-endian doubles in the order of `MachineData` (machine_data.hpp), the first axis varying fastest.
