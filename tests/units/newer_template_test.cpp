@@ -5,12 +5,14 @@
 #include <memory>
 #include <thread>
 
+#include "tests/units/qel_library.hpp"
 #include "tests/units/template_fixture.hpp"
 
 namespace test {
 namespace {
 
 using host::Fmi;
+using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::ThrowsMessage;
@@ -72,6 +74,39 @@ TEST_F(NewerTemplate, NoStepGoesBackInTime) {
   probe.Step(h / 2);
   EXPECT_EQ(probe["y"].Get(), 1 - h) << "one Euler step, of the pending half and this one";
   EXPECT_EQ(LastTime(probe), h);
+}
+
+TEST_F(NewerTemplate, AContinuationRunStepsFromTheTimeInTheResults) {
+  const ScratchDirectory directory;
+  const auto continueRun = [&](double startTime) {
+    auto instance = std::make_unique<host::Instance>(
+        ProbeUnit("NewerProbe"), host::InstanceOptions{.resourceLocation = "file://" + directory.path()});
+    (*instance)["run_type@solver"].Set(dynamic | 1);
+    instance->Initialize({.startTime = startTime});
+    return instance;
+  };
+  EXPECT_EQ(LastTime(*continueRun(0.25)), 0.25) << "without stored results the run starts afresh";
+
+  // The older probe is the same model, and its run leaves results that the newer one can take up: y = 0.75² at 0.5.
+  const QelLibrary older{ProbeUnit("OlderProbe")};
+  const double inflow = 0;
+  double level = 0;
+  older.Installfprintf(nullptr);
+  older.WorkingDir(directory.path().c_str());
+  ASSERT_EQ(older.SetUpFixedStepSolver(0, 1, 1, 1, 1, 0.25, 0.25), 0);
+  ASSERT_EQ(older.doAStep2(0.5, 1, 1, &inflow, &level), 1);
+  older.Terminate();
+  directory.Write("NewerProbe.results", ReadFile(directory.Path("OlderProbe.results")));
+
+  const std::unique_ptr<host::Instance> continued = continueRun(0);
+  EXPECT_EQ(LastTime(*continued), 0.5);
+  EXPECT_EQ((*continued)["y"].Get(), 0.5625);
+  EXPECT_EQ(TryStep(*continued, 0, 1), fmi2Error) << "the master's own start is not where the run stands";
+  EXPECT_THAT(continued->log(),
+              Contains(Logged(fmi2Error, "stepping", HasSubstr("does not match last evaluation time (0.500000)"))));
+  EXPECT_EQ(TryStep(*continued, 0.5, 0.5), fmi2OK);
+  EXPECT_NEAR((*continued)["y"].Get(), 0.5625 * std::exp(-0.5), 1e-6);
+  EXPECT_EQ(LastTime(*continued), 1);
 }
 
 TEST_F(NewerTemplate, ANormalExitSucceedsAndStopsTheRun) {

@@ -98,6 +98,9 @@ class NewerComponent final : public FmuComponent {
     return started ? Start::done : Start::failed;
   }
 
+  // A continuation run starts at the time of the stored results, and the instance's first step begins there.
+  double RunStart() const override { return system().context.settings.GetStartTime(); }
+
   // A system whose last interval was too short for a fixed step still stands before the time reached, so a step back
   // would not be refused below.
   bool CanStep(double, double stepSize, double end) const override {
