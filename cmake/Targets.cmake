@@ -17,5 +17,11 @@ function(add_test_program name)
   target_link_libraries(${name} PRIVATE ${arg_LINKS} test_support GTest::gmock_main)
   # The code under test keeps its optimisation; the assertions around it only cost compile time.
   target_compile_options(${name} PRIVATE -O0)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
+  # The leak checker can fault while it reads the thread-local storage that an unloaded unit leaves in the thread's
+  # table, depending on where the loader put it. Without those roots it can only report more, never less.
+  set(environment "")
+  if(SANITIZED)
+    set(environment PROPERTIES ENVIRONMENT LSAN_OPTIONS=use_tls=0)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES ${environment})
 endfunction()
