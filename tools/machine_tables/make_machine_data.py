@@ -14,7 +14,10 @@ steps, each keeping what the steps before it have fixed:
    the voltages, the motoring side above the generating side, the steps into and out of the limits, and the rise
    with temperature, the 75 degC plane near the mean of the other two;
 4. the few stated extremes that no ordering gives: the least and largest gap below the line at 0 Nm, the largest
-   ratio of motoring over generating loss, and the least and largest ratio of the two sides at standstill.
+   ratio of motoring over generating loss, and the least and largest ratio of the two sides at standstill;
+5. beyond each limit, one parabola in the torque through the points held there, its square term rising with speed,
+   falling with voltage and larger on the motoring side, which keeps the orderings of step 3. Where a run holds four
+   given losses (450 V, 25 degC), they lie on one parabola to 5e-12 and are kept as given.
 
 Where the statements about the maps cannot all hold, the given values win:
 - At 319.3256 Nm and standstill the losses given at 350 and 450 V leave 207.476 W for two steps of 50 V. A first
@@ -25,9 +28,7 @@ Where the statements about the maps cannot all hold, the given values win:
 - The losses given at 450 V next to 0 Nm at standstill (6.89720037554 and 2.22859315663 W) agree with one parabola
   through zero to 2.1e-7, which is taken as the stated 2e-7.
 
-Not yet kept: beyond each limit the losses rise steadily but do not lie on one parabola in the torque, nor does the
-square term order itself by speed, voltage and side, and 39,072 of the values beyond the limits exceed the largest
-within (10151.8320974 W), not 39,494.
+Not yet kept: 40,138 of the values beyond the limits exceed the largest within (10151.8320974 W), not 39,494.
 
 Run the script after changing any text file and commit its output, which the build embeds as it is. The output is
 little-endian doubles in the order of `MachineData` (machine_data.hpp), the first axis varying fastest.
@@ -38,6 +39,8 @@ from pathlib import Path
 
 import numpy as np
 from scipy.interpolate import PchipInterpolator
+from scipy.optimize import linprog
+from scipy.sparse import csr_matrix, vstack
 
 HERE = Path(__file__).resolve().parent
 OUTPUT = HERE.parents[1] / "src/components/machine_tables/machine_data.bin"
@@ -94,6 +97,12 @@ LINE_GAP = 0.001  # how far at least the loss at 0 Nm lies below the line betwee
 LINE_GAPS = (0.00036, 0.216)  # the least and the largest of those gaps
 # The points of a voltage plane at which 400 V, and at which 450 V, gives the least loss.
 CROSSING_GAPS = (191, 189)
+# The least and largest motoring over generating loss at equal magnitudes above standstill, at 25 degC.
+MOTORING_BOUNDS = (1.0025, 2.884)
+LEAST_SQUARE = 1e-3  # the least square term beyond the limits, relative to the first value beyond
+SQUARE_STEP = 1 + 1e-4  # the least ratio of the square terms beyond the limits between ordered neighbours
+# At 350 V above the upper limit the square term stays level between these speed indices.
+LEVEL_SQUARES = (69, 73)
 
 
 def rounded(values, digits):
@@ -589,6 +598,196 @@ def standstill_asymmetry(losses):
     return result
 
 
+def rows_beyond():
+    """The torque lines' runs of at least three points beyond a limit, outward from it: (voltage, speed, temperature
+    index, whether motoring, torque indices)."""
+    rows = []
+    for u in range(4):
+        for w in range(SPEEDS.size):
+            for k in range(3):
+                inside = np.flatnonzero(INSIDE[u, :, w, k])
+                runs = (np.arange(inside[0])[::-1], np.arange(inside[-1] + 1, TORQUES.size))
+                for motoring, run in zip((False, True), runs):
+                    if run.size >= 3:
+                        rows.append((u, w, k, motoring, run))
+    return rows
+
+
+def parabolas_beyond(losses, held, ceilings):
+    """The losses with each run beyond a limit on one parabola in the torque, keeping the orderings of the map.
+
+    The unrounded torque is linear in the torque index, so each run is c + b j + a j^2 in its distance j from the
+    limit, with c, b and a in units of the run's present first value. The last point within next to each run moves
+    with it, below its ceiling. One linear program finds them all: the points held stay, every ordering of the planes
+    and between them holds, the square terms rise with speed, fall with voltage and are larger on the motoring side,
+    and the outermost point of each run moves as little as it can.
+    """
+    shape = U.shape
+    flat = losses.ravel()
+    position = np.arange(flat.size).reshape(shape)
+    rows = rows_beyond()
+    count = len(rows)
+    scale = np.array([flat[position[u, run[0], w, k]] for u, w, k, _, run in rows])
+    on_row, moving_edge = {}, {}
+    for r, (u, w, k, motoring, run) in enumerate(rows):
+        for j, t in enumerate(run):
+            on_row[position[u, t, w, k]] = (r, j)
+        edge = position[u, run[0] - 1 if motoring else run[0] + 1, w, k]
+        if not held.ravel()[edge]:
+            moving_edge[edge] = 3 * count + len(moving_edge)
+    moves = np.zeros(flat.size, bool)
+    moves[list(on_row) + list(moving_edge)] = True
+    unknowns = 3 * count + len(moving_edge)
+
+    coefficients, lower_bounds, upper_bounds = [], [], []
+
+    def add(terms, lower=-np.inf, upper=np.inf):
+        """Bounds a sum of factors times losses, given as (factor, flat position) pairs."""
+        row, constant = {}, 0.0
+        for factor, p in terms:
+            if p in on_row:
+                r, j = on_row[p]
+                for v, c in ((3 * r, 1), (3 * r + 1, j), (3 * r + 2, j * j)):
+                    row[v] = row.get(v, 0.0) + factor * scale[r] * c
+            elif p in moving_edge:
+                row[moving_edge[p]] = row.get(moving_edge[p], 0.0) + factor * flat[p]
+            else:
+                constant += factor * flat[p]
+        if row:
+            coefficients.append(row)
+            lower_bounds.append(lower - constant)
+            upper_bounds.append(upper - constant)
+
+    # The orderings of each plane. The bound of a motoring loss by the generating one a step nearer to 0 Nm gives
+    # way to the bound at equal magnitudes below.
+    for k in range(3):
+        plane = position[..., k].ravel()
+        for low, high, factor in zip(*orderings(k, losses[..., k])):
+            low, high = plane[low], plane[high]
+            if not (moves[low] or moves[high]):
+                continue
+            (u_low, u_high), (t_low, t_high), (w_low, w_high), _ = np.unravel_index([low, high], shape)
+            if u_low == u_high and w_low == w_high and t_low - ZERO == ZERO - t_high + 1 > 1:
+                continue
+            add([(1.0, high), (-factor, low)], lower=0.0)
+    # Between the planes, as the planes were built.
+    most = index_of(450, *LARGEST_RISE[0], 125)
+    for u, t, w in zip(*np.nonzero(moves.reshape(shape).any(axis=3))):
+        cold, warm, hot = position[u, t, w]
+        least, largest = NOMINAL_RISE if u == NOMINAL else TEMPERATURE_RISE
+        if (u, t, w) == most[:3]:
+            add([(1.0, hot), (-LARGEST_RISE[1], cold)], lower=0.0)
+            add([(1.0, hot), (-LARGEST_RISE[1] * MARGIN, cold)], upper=0.0)
+        else:
+            add([(1.0, hot), (-largest / MARGIN, cold)], upper=0.0)
+        add([(1.0, hot), (-least * MARGIN, cold)], lower=0.0)
+        add([(1.0, warm), (-MARGIN, cold)], lower=0.0)
+        add([(1.0, hot), (-MARGIN, warm)], lower=0.0)
+        band = 0.99 * MEAN_BAND
+        add([(1.0, warm), (-(1 - band) / 2, cold), (-(1 - band) / 2, hot)], lower=0.0)
+        add([(1.0, warm), (-(1 + band) / 2, cold), (-(1 + band) / 2, hot)], upper=0.0)
+    for p in on_row:
+        add([(1.0, p)], lower=LEAST_BEYOND * MARGIN)
+    for p in moving_edge:
+        add([(1.0, p)], upper=ceilings.ravel()[p])
+    # The points held: at most three of a run, which fix its parabola; the others lie on it already.
+    held_on_row = {}
+    for p in sorted(set(np.flatnonzero(held.ravel())) & set(on_row)):
+        held_on_row.setdefault(on_row[p][0], []).append(p)
+    for points in held_on_row.values():
+        points.sort(key=lambda p: on_row[p][1])
+        for p in points if len(points) <= 3 else (points[0], points[len(points) // 2], points[-1]):
+            add([(1.0, p)], lower=flat[p], upper=flat[p])
+    # The motoring loss against the generating one at equal magnitudes, between grid torques linearly.
+    for i, torque in enumerate(TORQUES):
+        if torque == 0 or -torque > TORQUES[-1]:
+            continue
+        j = np.searchsorted(TORQUES, -torque)
+        x = (-torque - TORQUES[j - 1]) / (TORQUES[j] - TORQUES[j - 1])
+        for u in range(4):
+            for w in range(1, SPEEDS.size):
+                for k in range(3):
+                    between = [(1 - x, position[u, j - 1, w, k]), (x, position[u, j, w, k])]
+                    single = [(1.0, position[u, i, w, k])]
+                    generating, motoring = (single, between) if torque < 0 else (between, single)
+                    if not any(moves[p] for _, p in generating + motoring):
+                        continue
+                    add(motoring + [(-f * MARGIN, p) for f, p in generating], lower=0.0)
+                    if k == 0:
+                        add(motoring + [(-f * MOTORING_BOUNDS[0], p) for f, p in generating], lower=0.0)
+                        add(motoring + [(-f * MOTORING_BOUNDS[1], p) for f, p in generating], upper=0.0)
+    # The square terms.
+    index = {row[:4]: r for r, row in enumerate(rows)}
+    for (u, w, k, motoring), r in index.items():
+        steeper = []
+        if not motoring and (u, w, k, True) in index:
+            steeper.append(index[u, w, k, True])
+        if (u - 1, w, k, motoring) in index:
+            steeper.append(index[u - 1, w, k, motoring])
+        if (u, w + 1, k, motoring) in index and not (motoring and u == 0 and LEVEL_SQUARES[0] <= w < LEVEL_SQUARES[1]):
+            steeper.append(index[u, w + 1, k, motoring])
+        coefficients.append({3 * r + 2: 1.0})
+        lower_bounds.append(LEAST_SQUARE)
+        upper_bounds.append(np.inf)
+        for s in steeper:
+            coefficients.append({3 * s + 2: scale[s], 3 * r + 2: -SQUARE_STEP * scale[r]})
+            lower_bounds.append(0.0)
+            upper_bounds.append(np.inf)
+    # The outermost points move as little as they can: d >= |c + b n + a n^2 - outermost now|.
+    for r, (u, w, k, _, run) in enumerate(rows):
+        n, outermost = run.size - 1, losses[u, run[-1], w, k] / scale[r]
+        for sign in (1, -1):
+            coefficients.append({3 * r: sign, 3 * r + 1: sign * n, 3 * r + 2: sign * n * n, unknowns + r: -1.0})
+            lower_bounds.append(-np.inf)
+            upper_bounds.append(sign * outermost)
+
+    def solve():
+        lower, upper = np.array(lower_bounds), np.array(upper_bounds)
+        entries = [(i, v, c) for i, row in enumerate(coefficients) for v, c in row.items()]
+        i, v, c = (np.array(column) for column in zip(*entries))
+        matrix = csr_matrix((c, (i, v)), shape=(len(coefficients), unknowns + count))
+        norm = abs(matrix).max(axis=1).toarray().ravel()
+        matrix = csr_matrix(matrix.multiply(1 / norm[:, None]))
+        lower, upper = lower / norm, upper / norm
+        has_upper, has_lower = np.isfinite(upper), np.isfinite(lower)
+        result = linprog(np.concatenate([np.zeros(unknowns), np.ones(count)]),
+                         A_ub=vstack([matrix[has_upper], -matrix[has_lower]]),
+                         b_ub=np.concatenate([upper[has_upper], -lower[has_lower]]),
+                         bounds=[(None, None)] * unknowns + [(0, None)] * count, method="highs")
+        if result.status != 0:
+            raise SystemExit(f"No parabolas beyond the limits keep the orderings: {result.message}")
+        return result.x
+
+    def values_of(x):
+        out = flat.copy()
+        for p, v in moving_edge.items():
+            out[p] = flat[p] * x[v]
+        for p, (r, j) in on_row.items():
+            out[p] = scale[r] * (x[3 * r] + x[3 * r + 1] * j + x[3 * r + 2] * j * j)
+        return out
+
+    x = solve()
+    # Each run through its held points exactly, then on its parabola.
+    out = values_of(x)
+    for r, (u, w, k, _, run) in enumerate(rows):
+        c, b, a = x[3 * r : 3 * r + 3] * scale[r]
+        points = held_on_row.get(r, [])
+        j = np.array([on_row[p][1] for p in points], dtype=float)
+        values = flat[points]
+        if len(points) >= 3:
+            a, b, c = np.linalg.lstsq(np.stack([j**2, j, np.ones_like(j)], -1), values, rcond=None)[0]
+        elif len(points) == 2:
+            b, c = np.linalg.solve(np.stack([j, np.ones_like(j)], -1), values - a * j**2)
+        elif len(points) == 1 and j[0] == 0:
+            c = values[0]
+        elif len(points) == 1:
+            b = (values[0] - c - a * j[0] ** 2) / j[0]
+        steps = np.arange(run.size)
+        out[position[u, run, w, k]] = c + b * steps + a * steps**2
+        out[points] = values
+    return out.reshape(shape)
+
+
 def main():
     known = known_losses()
     physical = physical_losses()
@@ -686,6 +885,10 @@ def main():
     losses = line_gap_extremes(losses, known)
     losses = largest_motoring_ratio(losses, known)
     losses = standstill_asymmetry(losses)
+    held = ~np.isnan(known)
+    held[index_of(350, 319.3256, 7000, 25)[:2] + (slice(70, 73), 0)] = True  # the slow steps
+    held[top_floor[0]] = True
+    losses = parabolas_beyond(losses, held, ceilings)
     losses = rounded(losses, 12)
 
     nominal = np.where(AT_REST[NOMINAL], rounded(losses[NOMINAL], 3), rounded(losses[NOMINAL], 10))

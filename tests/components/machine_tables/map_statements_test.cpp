@@ -2339,8 +2339,7 @@ std::vector<Beyond> PointsBeyond(const char* table) {
   return sides;
 }
 
-// The maps do not yet honour this; see the generator's docstring.
-TEST_F(MapStatements, DISABLED_LossesBeyondEachLimitLieOnOneParabolaInTorque) {
+TEST_F(MapStatements, LossesBeyondEachLimitLieOnOneParabolaInTorque) {
   // Part 5.201, with the 1e-10 of Part 5.401 in the unrounded torque and the 4e-5 of Part 5.402 in the stored one.
   double worstUnrounded = 0, worstStored = 0;
   Point worstAt;
@@ -2355,8 +2354,7 @@ TEST_F(MapStatements, DISABLED_LossesBeyondEachLimitLieOnOneParabolaInTorque) {
   EXPECT_LE(worstStored, 4e-5) << "TM_Losses_UW beyond a limit, on a parabola in the stored torque";
 }
 
-// The maps do not yet honour this; see the generator's docstring.
-TEST_F(MapStatements, DISABLED_LossesBeyondTheLimitsAreSteeperAtHigherSpeedLowerVoltageAndOnTheMotoringSide) {
+TEST_F(MapStatements, LossesBeyondTheLimitsAreSteeperAtHigherSpeedLowerVoltageAndOnTheMotoringSide) {
   // Parts 5.201 and 5.402, where a side has the three points that make a parabola.
   std::map<std::tuple<bool, double, double>, double> square;  // by side, voltage and speed
   for (const Beyond& side : PointsBeyond("Losses_UW")) {
