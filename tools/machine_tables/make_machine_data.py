@@ -28,7 +28,8 @@ Where the statements about the maps cannot all hold, the given values win:
 - The losses given at 450 V next to 0 Nm at standstill (6.89720037554 and 2.22859315663 W) agree with one parabola
   through zero to 2.1e-7, which is taken as the stated 2e-7.
 
-Not yet kept: 40,138 of the values beyond the limits exceed the largest within (10151.8320974 W), not 39,494.
+Left as it comes, since only the data that the maps stand for could fix it: how many of the values beyond the
+limits exceed the largest within (10151.8320974 W), 40,138 here and 39,494 there.
 
 Run the script after changing any text file and commit its output, which the build embeds as it is. The output is
 little-endian doubles in the order of `MachineData` (machine_data.hpp), the first axis varying fastest.

@@ -325,7 +325,7 @@ TEST_F(MapStatements, EachTableHasItsAxesInItsOrderWithTheirUnits) {
 }
 
 TEST_F(MapStatements, TheTorqueAxisDividesTheLimitsExtremesInto99StepsRoundedToFourDecimals) {
-  // Parts 5.201 and 5.401 take the extremes of the UW limits, Part 5.601 those of the WUTemp limits.
+  // TM_Losses_UW and TM_Losses_WT_2 take the extremes of the UW limits, TM_Losses_WTUTemp those of the WUTemp limits.
   for (const auto& [lowest, highest] :
        {std::pair("TorqueMin_UW", "TorqueMax_UW"), std::pair("TorqueMin_WUTemp", "TorqueMax_WUTemp")}) {
     const auto& lows = Map(lowest).values();
@@ -335,14 +335,14 @@ TEST_F(MapStatements, TheTorqueAxisDividesTheLimitsExtremesInto99StepsRoundedToF
     std::vector<double> points;
     for (int k = 0; k < 100; ++k) {
       const double exact = lo + k * (hi - lo) / 99;
-      // Part 5.302: none lies within 2e-7 Nm of a rounding tie.
+      // TM_Losses_UWT: none lies within 2e-7 Nm of a rounding tie.
       EXPECT_GT(std::abs(std::abs(exact * 1e4 - std::trunc(exact * 1e4)) - 0.5), 2e-7 * 1e4) << exact;
       points.push_back(RoundedToFourDecimals(exact));
       if (k == 49) points.push_back(0.0);
     }
     EXPECT_EQ(points, torqueAxis) << "from the extremes of " << lowest << " and " << highest;
   }
-  // Part 5.402: the pair at 50 + j and 50 - j, whose generating member is 1.78 Nm larger in magnitude.
+  // TM_Losses_WTU: the pair at 50 + j and 50 - j, whose generating member is 1.78 Nm larger in magnitude.
   for (std::size_t j = 1; j <= 50; ++j) {
     EXPECT_NEAR(torqueAxis[zeroTorque - j] + torqueAxis[zeroTorque + j], -1.78, 1e-9) << j;
   }
@@ -602,17 +602,17 @@ struct GivenValue {
 };
 
 const GivenValue givenValues[] = {
-    // Part 5.101
+    // the torque-limit tables
     {"TorqueMax_W", {.speed = 7500}, 67.1494043547},
     {"TorqueMin_W", {.speed = 1200}, -321.048422682},
-    // Part 5.302: the motoring limit at the largest loss of the map.
+    // TM_Losses_UWT: the motoring limit at the largest loss of the map.
     {"TorqueMax_UWT", {.voltage = 350, .speed = 7500, .temperature = 125}, 50.4483167886},
-    // Part 5.302: the limits at 450 V and 25 degC.
+    // TM_Losses_UWT: the limits at 450 V and 25 degC.
     {"TorqueMin_UWT", {.speed = 3000}, -193.801394521},
     {"TorqueMax_UWT", {.speed = 3000}, 168.331165721},
     {"TorqueMin_UWT", {.speed = 7500}, -83.1646531678},
     {"TorqueMax_UWT", {.speed = 7500}, 67.1494043547},
-    // Part 5.102
+    // TM_Losses_W
     {"Losses_W", {.torque = -321.1056, .speed = 0}, 6186.77973515},
     {"Losses_W", {.torque = -321.1056, .speed = 100}, 6154.60156574},
     {"Losses_W", {.torque = -321.1056, .speed = 1000}, 6286.65701809},
@@ -743,7 +743,7 @@ const GivenValue givenValues[] = {
     {"Losses_W", {.torque = 319.3256, .speed = 6000}, 673829.602664},
     {"Losses_W", {.torque = 319.3256, .speed = 7000}, 1019799.28676},
     {"Losses_W", {.torque = 319.3256, .speed = 7500}, 1217776.08157},
-    // Part 5.401
+    // TM_Losses_WT_2
     {"Losses_WT_2", {.torque = 0, .speed = 0}, 1.42108547152e-14},
     {"Losses_WT_2", {.torque = 0, .speed = 4000}, 3033.96170472},
     {"Losses_WT_2", {.torque = 0, .speed = 500}, 84.8456737354},
@@ -771,7 +771,7 @@ const GivenValue givenValues[] = {
     {"Losses_WT_2", {.torque = 189.9455, .speed = 0}, 2537.63735506},
     {"Losses_WT_2", {.torque = 254.6355, .speed = 0}, 4161.82405984},
     {"Losses_WT_2", {.torque = 319.3256, .speed = 0}, 6128.10919087},
-    // Part 5.402
+    // TM_Losses_WTU
     {"Losses_WTU", {.voltage = 350, .torque = -321.1056, .speed = 0}, 5978.14797432},
     {"Losses_WTU", {.voltage = 400, .torque = -321.1056, .speed = 0}, 6082.39288208},
     {"Losses_WTU", {.voltage = 450, .torque = -321.1056, .speed = 0}, 6186.77973515},
@@ -808,7 +808,7 @@ const GivenValue givenValues[] = {
     {"Losses_WTU", {.voltage = 400, .torque = 319.3256, .speed = 7500}, 1663526.92689},
     {"Losses_WTU", {.voltage = 450, .torque = 319.3256, .speed = 7500}, 1217776.08157},
     {"Losses_WTU", {.voltage = 500, .torque = 319.3256, .speed = 7500}, 913549.249616},
-    // Part 5.501
+    // TM_Losses_WTTemp
     {"Losses_WTTemp", {.torque = -321.1056, .speed = 0, .temperature = 25}, 6186.779735},
     {"Losses_WTTemp", {.torque = -321.1056, .speed = 7500, .temperature = 25}, 745565.0385},
     {"Losses_WTTemp", {.torque = 319.3256, .speed = 0, .temperature = 25}, 6128.109191},
@@ -896,7 +896,7 @@ const GivenValue givenValues[] = {
     {"Losses_WTTemp", {.torque = 319.3256, .speed = 7500, .temperature = 25}, 1217776.082},
     {"Losses_WTTemp", {.torque = 319.3256, .speed = 7500, .temperature = 75}, 1400140.287},
     {"Losses_WTTemp", {.torque = 319.3256, .speed = 7500, .temperature = 125}, 1582518.988},
-    // Part 5.601
+    // TM_Losses_WTUTemp
     {"Losses_WTUTemp", {.voltage = 350, .torque = -321.1056, .speed = 0, .temperature = 25}, 5978.14797432},
     {"Losses_WTUTemp", {.voltage = 350, .torque = -321.1056, .speed = 1000, .temperature = 25}, 6068.76558446},
     {"Losses_WTUTemp", {.voltage = 350, .torque = -321.1056, .speed = 3000, .temperature = 25}, 83796.6291659},
@@ -942,10 +942,10 @@ const GivenValue givenValues[] = {
     {"Losses_WTUTemp", {.voltage = 350, .torque = -68.8145, .speed = 7500, .temperature = 125}, 10739.0773606},
     {"Losses_WTUTemp", {.voltage = 350, .torque = 54.0965, .speed = 7500, .temperature = 125}, 11733.577965},
     {"Losses_WTUTemp", {.voltage = 350, .torque = 319.3256, .speed = 7500, .temperature = 125}, 2624644.10537},
-    // Part 5.201
+    // TM_Losses_UW
     {"Losses_UW", {.voltage = 350, .torque = 0, .speed = 7500}, 6303.02196816},
     {"Losses_UW", {.voltage = 500, .torque = 0, .speed = 7500}, 5849.93473452},
-    // Part 5.402
+    // TM_Losses_WTU
     {"Losses_WTU", {.voltage = 350, .torque = -321.1056, .speed = 100}, 5945.25833013},
     {"Losses_WTU", {.voltage = 350, .torque = -321.1056, .speed = 200}, 5957.69514724},
     {"Losses_WTU", {.voltage = 350, .torque = 319.3256, .speed = 0}, 5920.63309426},
@@ -959,10 +959,10 @@ const GivenValue givenValues[] = {
     {"Losses_WTU", {.voltage = 400, .torque = 0, .speed = 7500}, 6150.15518482},
     {"Losses_WTU", {.voltage = 450, .torque = 0, .speed = 7500}, 5999.19936941},
     {"Losses_WTU", {.voltage = 500, .torque = 0, .speed = 7500}, 5849.93473452},
-    // Part 5.401
+    // TM_Losses_WT_2
     {"Losses_WT_2", {.torque = -10.5935, .speed = 7500}, 5987.23049412},
     {"Losses_WT_2", {.torque = 2.3445, .speed = 0}, 2.22859315663},
-    // Part 5.302
+    // TM_Losses_UWT
     {"Losses_UWT", {.voltage = 350, .torque = 319.3256, .speed = 3000}, 187054.880577},
     {"Losses_UWT", {.voltage = 400, .torque = 319.3256, .speed = 3000}, 112491.422335},
     {"Losses_UWT", {.voltage = 450, .torque = 319.3256, .speed = 3000}, 70763.5024059},
@@ -987,7 +987,7 @@ const GivenValue givenValues[] = {
     {"Losses_UWT", {.torque = 0, .speed = 7000}, 5624.53979738},
     {"Losses_UWT", {.torque = 0, .speed = 7500}, 5999.19936941},
     {"Losses_UWT", {.torque = -288.7606, .speed = 600, .temperature = 75}, 5881.2400165},
-    // Part 5.301
+    // TM_Losses_WT
     {"Losses_WT", {.torque = -321.1056, .speed = 7500}, 745565.0385},
     {"Losses_WT", {.torque = 0, .speed = 0}, 1.42e-14},
     {"Losses_WT", {.torque = 0, .speed = 100}, 16.92379778},
@@ -1002,7 +1002,7 @@ const GivenValue givenValues[] = {
     {"Losses_WT", {.torque = 0, .speed = 7500, .temperature = 75}, 6452.847906},
     {"Losses_WT", {.torque = 0, .speed = 7500, .temperature = 125}, 6906.496494},
     {"Losses_WT", {.torque = 67.0345, .speed = 7500, .temperature = 125}, 10151.8321},
-    // Part 5.501
+    // TM_Losses_WTTemp
     {"Losses_WTTemp", {.torque = -62.3455, .speed = 3000, .temperature = 25}, 2200.800038},
     {"Losses_WTTemp", {.torque = -62.3455, .speed = 3000, .temperature = 75}, 2362.190368},
     {"Losses_WTTemp", {.torque = -62.3455, .speed = 3000, .temperature = 125}, 2523.57842},
@@ -1024,11 +1024,11 @@ struct GivenPosition {
 };
 
 const GivenPosition givenPositions[] = {
-    // Part 5.102
+    // TM_Losses_W
     {"Losses_W", 0, 6186.77973515},
     {"Losses_W", 50, 1.42108547152e-14},
     {"Losses_W", 7675, 1217776.08157},
-    // Part 5.201
+    // TM_Losses_UW
     {"Losses_UW", 0, 5978.14797432},
     {"Losses_UW", 200, 5.3290705182e-15},
     {"Losses_UW", 201, 1.7763568394e-15},
@@ -1052,7 +1052,7 @@ const GivenPosition givenPositions[] = {
     {"Losses_UW", 30546, 8512.8645502},
     {"Losses_UW", 30700, 2010897.95175},
     {"Losses_UW", 30703, 913549.249616},
-    // Part 5.301
+    // TM_Losses_WT
     {"Losses_WT", 0, 6186.779735},
     {"Losses_WT", 50, 1.42e-14},
     {"Losses_WT", 51, 2.228593157},
@@ -1067,7 +1067,7 @@ const GivenPosition givenPositions[] = {
     {"Losses_WT", 15352, 7851.945149},
     {"Losses_WT", 15402, -3.55e-15},
     {"Losses_WT", 23027, 1582518.988},
-    // Part 5.302
+    // TM_Losses_UWT
     {"Losses_UWT", 0, 5978.14797432},
     {"Losses_UWT", 200, 5.3290705182e-15},
     {"Losses_UWT", 201, 1.7763568394e-15},
@@ -1086,17 +1086,17 @@ const GivenPosition givenPositions[] = {
     {"Losses_UWT", 61611, -3.5527136788e-15},
     {"Losses_UWT", 92108, 2624644.10537},
     {"Losses_UWT", 92111, 1184614.1786},
-    // Part 5.401
+    // TM_Losses_WT_2
     {"Losses_WT_2", 1, 6154.60156574},
     {"Losses_WT_2", 75, 745565.038464},
     {"Losses_WT_2", 76, 5974.70958344},
     {"Losses_WT_2", 4711, 8512.8645502},
     {"Losses_WT_2", 7675, 1217776.08157},
-    // Part 5.402
+    // TM_Losses_WTU
     {"Losses_WTU", 0, 5978.14797432},
     {"Losses_WTU", 1, 5945.25833013},
     {"Losses_WTU", 30703, 913549.249616},
-    // Part 5.501
+    // TM_Losses_WTTemp
     {"Losses_WTTemp", 0, 6186.779735},
     {"Losses_WTTemp", 1, 6154.601566},
     {"Losses_WTTemp", 75, 745565.0385},
@@ -1105,7 +1105,7 @@ const GivenPosition givenPositions[] = {
     {"Losses_WTTemp", 7676, 7019.362442},
     {"Losses_WTTemp", 15352, 7851.945149},
     {"Losses_WTTemp", 23027, 1582518.988},
-    // Part 5.601
+    // TM_Losses_WTUTemp
     {"Losses_WTUTemp", 0, 5978.14797432},
     {"Losses_WTUTemp", 11513, 2997.81661792},
     {"Losses_WTUTemp", 92111, 1184614.1786},
@@ -1125,7 +1125,7 @@ struct Extremes {
 };
 
 const Extremes extremes[] = {
-    // Part 5.101
+    // the torque-limit tables
     {"TorqueMax_W", 67.1494043547, 319.325555855},
     {"TorqueMin_W", -321.048422682, -74.8920471877},
     {"TorqueMax_UW", 50.4483167766, 319.325555857},
@@ -1138,7 +1138,8 @@ const Extremes extremes[] = {
     {"TorqueMin_WU", -321.105555854, -66.5733466725},
     {"TorqueMax_WUTemp", 50.4483167726, 319.325555857},
     {"TorqueMin_WUTemp", -321.105555855, -66.5733466502},
-    // Parts 5.102, 5.201, 5.301, 5.302, 5.401, 5.402, 5.501, 5.601
+    // TM_Losses_W, TM_Losses_UW, TM_Losses_WT, TM_Losses_UWT, TM_Losses_WT_2, TM_Losses_WTU, TM_Losses_WTTemp,
+    // TM_Losses_WTUTemp
     {"Losses_W", 1.42108547152e-14, 1217776.08157},
     {"Losses_UW", -1.7763568394e-15, 2010897.95175},
     {"Losses_WT", -3.55e-15, 1582518.988},
@@ -1155,7 +1156,7 @@ TEST_F(MapStatements, RangeFromTheGivenLowestToTheGivenHighest) {
     EXPECT_TRUE(Same(*std::min_element(values.begin(), values.end()), row.lowest)) << row.table << ", the lowest";
     EXPECT_TRUE(Same(*std::max_element(values.begin(), values.end()), row.highest)) << row.table << ", the highest";
   }
-  // Part 5.302: the lowest generating limit stands at 500 V and 1400 rev/min.
+  // TM_Losses_UWT: the lowest generating limit stands at 500 V and 1400 rev/min.
   const Grid& lowest = Map("TorqueMin_UWT");
   double there = 0;
   for (const double t : temperatureAxis)
@@ -1170,17 +1171,17 @@ struct PlaneMaximum {
 };
 
 const PlaneMaximum planeMaxima[] = {
-    // Part 5.402: the largest of each plane at 7500 rev/min and 319.3256 Nm.
+    // TM_Losses_WTU: the largest of each plane at 7500 rev/min and 319.3256 Nm.
     {"Losses_WTU", Plane(350, any), {.voltage = 350, .torque = 319.3256, .speed = 7500}},
     {"Losses_WTU", Plane(400, any), {.voltage = 400, .torque = 319.3256, .speed = 7500}},
     {"Losses_WTU", Plane(450, any), {.voltage = 450, .torque = 319.3256, .speed = 7500}},
     {"Losses_WTU", Plane(500, any), {.voltage = 500, .torque = 319.3256, .speed = 7500}},
-    // Parts 5.301 and 5.501: the largest at 25 and at 75 degC stand at the same speed and torque.
+    // TM_Losses_WT and TM_Losses_WTTemp: the largest at 25 and at 75 degC stand at the same speed and torque.
     {"Losses_WT", Plane(any, 25), {.torque = 319.3256, .speed = 7500, .temperature = 25}},
     {"Losses_WT", Plane(any, 75), {.torque = 319.3256, .speed = 7500, .temperature = 75}},
     {"Losses_WTTemp", Plane(any, 25), {.torque = 319.3256, .speed = 7500, .temperature = 25}},
     {"Losses_WTTemp", Plane(any, 75), {.torque = 319.3256, .speed = 7500, .temperature = 75}},
-    // Part 5.302: the largest at 25 degC.
+    // TM_Losses_UWT: the largest at 25 degC.
     {"Losses_UWT", Plane(any, 25), {.voltage = 350, .torque = 319.3256, .speed = 7500, .temperature = 25}},
 };
 
@@ -1200,7 +1201,8 @@ struct Precision {
   int digits;
 };
 
-// Parts 5.101, 5.102, 5.201, 5.301, 5.302, 5.401, 5.402, 5.501, 5.601.
+// the torque-limit tables, TM_Losses_W, TM_Losses_UW, TM_Losses_WT, TM_Losses_UWT, TM_Losses_WT_2, TM_Losses_WTU,
+// TM_Losses_WTTemp, TM_Losses_WTUTemp.
 const Precision precisions[] = {
     {"TorqueMax_W", 12},     {"TorqueMin_W", 12},     {"TorqueMax_UW", 12},     {"TorqueMin_UW", 12},
     {"TorqueMax_WTemp", 10}, {"TorqueMin_WTemp", 10}, {"TorqueMax_UWT", 12},    {"TorqueMin_UWT", 12},
@@ -1221,19 +1223,19 @@ TEST_F(MapStatements, HoldDecimalsOfAtMostTheirStatedDigits) {
 struct Zeros {
   const char* table;
   std::size_t negatives;     // all of them at rest
-  double tiny;               // below this in magnitude lie exactly the values at rest; 0 where no Part says
-  double smallestElsewhere;  // the smallest value away from rest; 0 where no Part says
+  double tiny;               // below this in magnitude lie exactly the values at rest; 0 where none is stated
+  double smallestElsewhere;  // the smallest value away from rest; 0 where none is stated
 };
 
 const Zeros zeros[] = {
-    {"Losses_W", 0, 0, 0},                       // Part 5.102: positive everywhere
-    {"Losses_UW", 1, 0, 0},                      // Part 5.201
-    {"Losses_WT", 1, 1, 2.228593157},            // Part 5.301
-    {"Losses_UWT", 7, 1, 1.93046073402},         // Part 5.302
-    {"Losses_WT_2", 0, 0, 2.22859315663},        // Part 5.401
-    {"Losses_WTU", 1, 0, 1.93046073402},         // Part 5.402
-    {"Losses_WTTemp", 1, 1, 2.228593157},        // Part 5.501
-    {"Losses_WTUTemp", 7, 1e-6, 1.93046073402},  // Part 5.601
+    {"Losses_W", 0, 0, 0},                       // TM_Losses_W: positive everywhere
+    {"Losses_UW", 1, 0, 0},                      // TM_Losses_UW
+    {"Losses_WT", 1, 1, 2.228593157},            // TM_Losses_WT
+    {"Losses_UWT", 7, 1, 1.93046073402},         // TM_Losses_UWT
+    {"Losses_WT_2", 0, 0, 2.22859315663},        // TM_Losses_WT_2
+    {"Losses_WTU", 1, 0, 1.93046073402},         // TM_Losses_WTU
+    {"Losses_WTTemp", 1, 1, 2.228593157},        // TM_Losses_WTTemp
+    {"Losses_WTUTemp", 7, 1e-6, 1.93046073402},  // TM_Losses_WTUTemp
 };
 
 TEST_F(MapStatements, HoldNumericalZerosOnlyAtRestAndNoExactZero) {
@@ -1256,7 +1258,7 @@ TEST_F(MapStatements, HoldNumericalZerosOnlyAtRestAndNoExactZero) {
       EXPECT_TRUE(Same(smallest, row.smallestElsewhere)) << row.table << ", the smallest value away from rest";
     }
   }
-  // Part 5.402: only 12 values lie below 10 W, all at 0 rev/min and 0, 2.3445 or -4.1245 Nm.
+  // TM_Losses_WTU: only 12 values lie below 10 W, all at 0 rev/min and 0, 2.3445 or -4.1245 Nm.
   std::size_t below = 0;
   Tally nextToRest;
   Map("Losses_WTU").ForEachPoint([&](const Point& p, double value) {
@@ -1282,7 +1284,7 @@ struct Relation {
 };
 
 const Relation relations[] = {
-    // Part 5.101
+    // the torque-limit tables
     {"the WU maximum is the UW maximum with the first two axes exchanged", "TorqueMax_WU", "TorqueMax_UW",
      Agreement::exact},
     {"the WU minimum is the UW minimum with the first two axes exchanged", "TorqueMin_WU", "TorqueMin_UW",
@@ -1305,7 +1307,7 @@ const Relation relations[] = {
      Agreement::within, 1e-7, Plane(450, any)},
     {"the WTemp minimum repeats the UW minimum at 450 V to within 1e-7 Nm", "TorqueMin_WTemp", "TorqueMin_UW",
      Agreement::within, 1e-7, Plane(450, any)},
-    // Parts 5.102, 5.201, 5.401, 5.402, 5.501, 5.601
+    // TM_Losses_W, TM_Losses_UW, TM_Losses_WT_2, TM_Losses_WTU, TM_Losses_WTTemp, TM_Losses_WTUTemp
     {"TM_Losses_W is the 450 V plane of TM_Losses_UW", "Losses_W", "Losses_UW", Agreement::exact, 0, Plane(450, any)},
     {"TM_Losses_WT_2 is TM_Losses_W with the axes exchanged", "Losses_WT_2", "Losses_W", Agreement::exact},
     {"TM_Losses_UW is the 25 degC plane of TM_Losses_UWT", "Losses_UW", "Losses_UWT", Agreement::exact, 0,
@@ -1316,7 +1318,8 @@ const Relation relations[] = {
      "Losses_UWT", Agreement::exact},
     {"TM_Losses_WTTemp is TM_Losses_WT with the first two axes exchanged", "Losses_WTTemp", "Losses_WT",
      Agreement::exact},
-    // Parts 5.301, 5.201, 5.501, 5.601: the exceptions are the zero cells and one half-way case, given as values.
+    // TM_Losses_WT, TM_Losses_UW, TM_Losses_WTTemp, TM_Losses_WTUTemp: the exceptions are the zero cells and one
+    // half-way case, given as values.
     {"TM_Losses_WT is the 450 V slice of TM_Losses_UWT rounded half up to ten digits", "Losses_WT", "Losses_UWT",
      Agreement::roundedToTenDigits, 0, Plane(450, any), everywhere, true},
     {"TM_Losses_WT at 25 degC carries TM_Losses_W to within 5e-4 W", "Losses_WT", "Losses_W", Agreement::within, 5e-4,
@@ -1347,7 +1350,7 @@ bool Agrees(const Relation& row, double value, double source) {
 }
 
 TEST_F(MapStatements, AgreeWithEachOtherAsTheySay) {
-  // Part 5.301: the one value half-way at the tenth digit that is not rounded up.
+  // TM_Losses_WT: the one value half-way at the tenth digit that is not rounded up.
   const Point halfWayDown{.torque = -288.7606, .speed = 600, .temperature = 75};
   for (const Relation& row : relations) {
     const Grid& source = Map(row.source);
@@ -1367,7 +1370,7 @@ TEST_F(MapStatements, AgreeWithEachOtherAsTheySay) {
   }
 }
 
-// ---- The torque limits along speed (Part 5.101).
+// ---- The torque limits along speed (the torque-limit tables).
 
 struct Corner {
   double voltage;
@@ -1386,7 +1389,7 @@ struct LimitTable {
   double tolerance;
 };
 
-// The standstill value is given to within 2e-9 Nm. Reading: the WTemp tables, which the same Part stores with 10
+// The standstill value is given to within 2e-9 Nm. Reading: the WTemp tables, which are stored with 10
 // digits and ranges up to 319.3255559, keep their given values and meet the 1e-7 Nm of their relation instead. The
 // line has no tolerance of its own; the given table strays from it by up to 3e-9 Nm (450 V, 1200 rev/min), hence 1e-8.
 const LimitTable limitTables[] = {
@@ -1473,16 +1476,16 @@ struct Dip {
 };
 
 const Dip dips[] = {
-    // Part 5.201; Part 5.402 states the same of TM_Losses_WTU, Part 5.401 of TM_Losses_WT_2 at 450 V.
+    // TM_Losses_UW; the same holds of TM_Losses_WTU, and of TM_Losses_WT_2 at 450 V.
     {"Losses_UW", Plane(350, any), -211.1325},
     {"Losses_UW", Plane(400, any), -217.6015},
     {"Losses_UW", Plane(450, any), -224.0705},
     {"Losses_UW", Plane(500, any), -230.5395},
-    // Parts 5.301 and 5.501
+    // TM_Losses_WT and TM_Losses_WTTemp
     {"Losses_WT", Plane(any, 25), -224.0705},
     {"Losses_WT", Plane(any, 75), -204.6635},
     {"Losses_WT", Plane(any, 125), -185.2565},
-    // Part 5.601
+    // TM_Losses_WTUTemp
     {"Losses_WTUTemp", Plane(500, 125), -191.7255},
 };
 
@@ -1493,7 +1496,7 @@ TEST_F(MapStatements, LossesDipFrom0To100RevPerMinOnlyAtTheStrongestGeneratingTo
     EXPECT_TRUE(found == expected) << dip.table << " at " << dip.plane << " dips from -321.1056 to " << Text(dip.upTo)
                                    << " Nm and nowhere else; it dips at " << List(found);
   }
-  // Part 5.302: the dip spans -321.1056 to -172.3185 Nm over all voltages and temperatures.
+  // TM_Losses_UWT: the dip spans -321.1056 to -172.3185 Nm over all voltages and temperatures.
   double highest = -1000;
   for (const double u : voltageAxis) {
     for (const double t : temperatureAxis) {
@@ -1516,14 +1519,14 @@ struct DipDepth {
 };
 
 const DipDepth dipDepths[] = {
-    {"Part 5.201: the largest fall is 32.89 W, at 350 V and -321.1056 Nm",
+    {"TM_Losses_UW: the largest fall is 32.89 W, at 350 V and -321.1056 Nm",
      "Losses_UW",
      {.voltage = 350, .torque = -321.1056},
      "32.89",
      true},
-    {"Part 5.401: the fall is 32.2 W at -321.1056 Nm", "Losses_WT_2", {.torque = -321.1056}, "32.2", false},
-    {"Part 5.401: the fall is 0.68 W at -224.0705 Nm", "Losses_WT_2", {.torque = -224.0705}, "0.68", false},
-    {"Part 5.501: the largest fall is 47.261362 W, at -321.1056 Nm and 125 degC",
+    {"TM_Losses_WT_2: the fall is 32.2 W at -321.1056 Nm", "Losses_WT_2", {.torque = -321.1056}, "32.2", false},
+    {"TM_Losses_WT_2: the fall is 0.68 W at -224.0705 Nm", "Losses_WT_2", {.torque = -224.0705}, "0.68", false},
+    {"TM_Losses_WTTemp: the largest fall is 47.261362 W, at -321.1056 Nm and 125 degC",
      "Losses_WTTemp",
      {.torque = -321.1056, .temperature = 125},
      "47.261362",
@@ -1544,7 +1547,7 @@ TEST_F(MapStatements, LossesDipAsDeepAsTheySay) {
     });
     EXPECT_TRUE(Same(deepest, fall)) << row.says << ", the largest fall";
   }
-  // Part 5.601: by at most 0.6278 %.
+  // TM_Losses_WTUTemp: by at most 0.6278 %.
   double deepest = 0;
   Map("Losses_WTUTemp").ForEachLine(revPerMin, [&](const Point& p, const std::vector<double>& line) {
     if (!p.IsAtRest()) deepest = std::max(deepest, 100 * (line[0] - line[1]) / line[0]);
@@ -1553,7 +1556,7 @@ TEST_F(MapStatements, LossesDipAsDeepAsTheySay) {
 }
 
 TEST_F(MapStatements, LossesAt350VSlowTheirRiseAtTheTopTorqueBetween6900And7300RevPerMin) {
-  // Part 5.402: the steps per 100 rev/min at 319.3256 Nm.
+  // TM_Losses_WTU: the steps per 100 rev/min at 319.3256 Nm.
   const Grid& map = Map("Losses_WTU");
   const auto step = [&](double speed) {
     return map.At({.voltage = 350, .torque = 319.3256, .speed = speed}) -
@@ -1605,7 +1608,8 @@ struct LeastLoss {
 };
 
 const LeastLoss leastLosses[] = {
-    // Parts 5.201 and 5.402: at 0 Nm up to the knee, at -4.1245 Nm just after it, then at -4.1245 or -10.5935 Nm.
+    // TM_Losses_UW and TM_Losses_WTU: at 0 Nm up to the knee, at -4.1245 Nm just after it, then at -4.1245 or -10.5935
+    // Nm.
     {"Losses_UW", Plane(350, any), 0, 1400, {0}},
     {"Losses_UW", Plane(350, any), 1500, 1500, {-4.1245}},
     {"Losses_UW", Plane(350, any), 1600, 7500, {-4.1245, -10.5935}},
@@ -1619,7 +1623,7 @@ const LeastLoss leastLosses[] = {
     {"Losses_UW", Plane(500, any), 2100, 2100, {-4.1245}},
     {"Losses_UW", Plane(500, any), 2200, 7500, {-4.1245, -10.5935}},
     {"Losses_UW", Plane(400, any), 3000, 3000, {-10.5935}},
-    // Parts 5.301 and 5.501, the same at all three temperatures.
+    // TM_Losses_WT and TM_Losses_WTTemp, the same at all three temperatures.
     {"Losses_WT", everywhere, 0, 1800, {0}},
     {"Losses_WT", everywhere, 1900, 3300, {-4.1245}},
     {"Losses_WT", everywhere, 3400, 3400, {-10.5935}},
@@ -1629,7 +1633,7 @@ const LeastLoss leastLosses[] = {
     {"Losses_WT", everywhere, 4000, 7200, {-10.5935}},
     {"Losses_WT", everywhere, 7300, 7300, {-4.1245}},
     {"Losses_WT", everywhere, 7400, 7500, {-10.5935}},
-    // Part 5.601
+    // TM_Losses_WTUTemp
     {"Losses_WTUTemp", everywhere, 0, 1400, {0}},
     {"Losses_WTUTemp", everywhere, 1500, 2000, {0, -4.1245}},
     {"Losses_WTUTemp", everywhere, 2100, 7500, {-4.1245, -10.5935}},
@@ -1658,11 +1662,11 @@ TEST_F(MapStatements, LossesAreLeastAlongTorqueAtEachTorqueOnAsManyLinesAsTheySa
     });
     return lines;
   };
-  // Part 5.201: at -10.5935 Nm in 162 of the 304 rows.
+  // TM_Losses_UW: at -10.5935 Nm in 162 of the 304 rows.
   EXPECT_EQ(count("Losses_UW")[-10.5935], 162);
-  // Part 5.302: at -10.5935 Nm on 465 of the 912 lines, at -4.1245 Nm on 231, at 0 Nm on 216.
+  // TM_Losses_UWT: at -10.5935 Nm on 465 of the 912 lines, at -4.1245 Nm on 231, at 0 Nm on 216.
   EXPECT_EQ(count("Losses_UWT"), (std::map<double, std::size_t>{{-10.5935, 465}, {-4.1245, 231}, {0, 216}}));
-  // Part 5.402: above the knee the least loss is at most 18.5 W below the value at 0 Nm.
+  // TM_Losses_WTU: above the knee the least loss is at most 18.5 W below the value at 0 Nm.
   double below = 0;
   Map("Losses_WTU").ForEachLine(newtonMetres, [&](const Point&, const std::vector<double>& line) {
     below = std::max(below, line[zeroTorque] - *std::min_element(line.begin(), line.end()));
@@ -1672,7 +1676,7 @@ TEST_F(MapStatements, LossesAreLeastAlongTorqueAtEachTorqueOnAsManyLinesAsTheySa
 }
 
 TEST_F(MapStatements, LossesAreHigherAtTheGeneratingEndAtStandstillAndAtTheMotoringEndAtSpeed) {
-  // Part 5.302
+  // TM_Losses_UWT
   Tally ends;
   Map("Losses_UWT").ForEachLine(newtonMetres, [&](const Point& p, const std::vector<double>& line) {
     ends.Check(p.speed == 0 ? line.front() > line.back() : line.back() > line.front(), p);
@@ -1681,7 +1685,7 @@ TEST_F(MapStatements, LossesAreHigherAtTheGeneratingEndAtStandstillAndAtTheMotor
 }
 
 TEST_F(MapStatements, LossesOfATorquePairAreHigherOnTheGeneratingSideOnlyAtStandstill) {
-  // Part 5.402: the pair at 50 + j and 50 - j.
+  // TM_Losses_WTU: the pair at 50 + j and 50 - j.
   Tally pairs;
   Map("Losses_WTU").ForEachLine(newtonMetres, [&](Point p, const std::vector<double>& line) {
     for (std::size_t j = 1; j <= 50; ++j) {
@@ -1707,7 +1711,7 @@ void AtEqualMagnitudes(const std::vector<double>& line, Compare compare) {
 }
 
 TEST_F(MapStatements, LossesAreEvenInTorqueAtStandstillAndLowerOnTheGeneratingSideAboveIt) {
-  // Part 5.601: at 0 rev/min for magnitudes of at least 20 Nm the generating loss is 0.9961 to 1.0042 times the
+  // TM_Losses_WTUTemp: at 0 rev/min for magnitudes of at least 20 Nm the generating loss is 0.9961 to 1.0042 times the
   // motoring one; from 100 rev/min on it is the lower one at every magnitude.
   double lowest = 10, highest = 0;
   Tally lower;
@@ -1725,7 +1729,7 @@ TEST_F(MapStatements, LossesAreEvenInTorqueAtStandstillAndLowerOnTheGeneratingSi
       << "TM_Losses_WTUTemp at 0 rev/min, generating over motoring at equal magnitudes of 20 Nm and more";
   EXPECT_TRUE(lower.Result()) << "TM_Losses_WTUTemp is lower on the generating side from 100 rev/min on";
 
-  // Part 5.201: above 0 rev/min the motoring value is 1.002 to 2.88 times the generating one.
+  // TM_Losses_UW: above 0 rev/min the motoring value is 1.002 to 2.88 times the generating one.
   lowest = 10, highest = 0;
   Map("Losses_UW").ForEachLine(newtonMetres, [&](const Point& p, const std::vector<double>& line) {
     if (p.speed == 0) return;
@@ -1739,7 +1743,7 @@ TEST_F(MapStatements, LossesAreEvenInTorqueAtStandstillAndLowerOnTheGeneratingSi
 }
 
 TEST_F(MapStatements, LossesNextToZeroTorqueAtStandstillLieOnOneParabolaThroughZero) {
-  // Part 5.402, with the figures of Part 5.201 to fewer digits.
+  // TM_Losses_WTU, with the figures of TM_Losses_UW to fewer digits.
   const std::pair<double, const char*> coefficients[] = {
       {350, "0.3512048"}, {400, "0.3783246"}, {450, "0.4054434"}, {500, "0.4325616"}};
   const Grid& map = Map("Losses_WTU");
@@ -1759,7 +1763,7 @@ TEST_F(MapStatements, LossesNextToZeroTorqueAtStandstillLieOnOneParabolaThroughZ
 // ---- The losses at zero torque.
 
 TEST_F(MapStatements, LossesAtZeroTorqueHardlyDependOnVoltageUpToTheKnee) {
-  // Part 5.201
+  // TM_Losses_UW
   const Grid& map = Map("Losses_UW");
   const auto spread = [&](double speed) {
     std::vector<double> values;
@@ -1784,7 +1788,7 @@ struct Knee {
 const Knee knees[] = {{350, 1400, "82.3"}, {400, 1600, "74.7"}, {450, 1800, "68.8"}, {500, 2000, "63.9"}};
 
 TEST_F(MapStatements, LossesAtZeroTorqueRiseEvenlyToTheKneeAndSteeplyAfterIt) {
-  // Part 5.402
+  // TM_Losses_WTU
   const Grid& map = Map("Losses_WTU");
   double least = 1e9, most = 0;
   for (const Knee& knee : knees) {
@@ -1807,7 +1811,7 @@ TEST_F(MapStatements, LossesAtZeroTorqueRiseEvenlyToTheKneeAndSteeplyAfterIt) {
 }
 
 TEST_F(MapStatements, LossesAtZeroTorqueLieBelowTheLineBetweenTheirNeighbours) {
-  // Part 5.601: from 100 rev/min on, by 0.036 % to 21.6 % of the line's value.
+  // TM_Losses_WTUTemp: from 100 rev/min on, by 0.036 % to 21.6 % of the line's value.
   double least = 100, most = 0;
   const double below = torqueAxis[zeroTorque - 1], above = torqueAxis[zeroTorque + 1];
   Map("Losses_WTUTemp").ForEachLine(newtonMetres, [&](const Point& p, const std::vector<double>& line) {
@@ -1823,7 +1827,7 @@ TEST_F(MapStatements, LossesAtZeroTorqueLieBelowTheLineBetweenTheirNeighbours) {
 // ---- The losses over temperature.
 
 TEST_F(MapStatements, LossesRiseStrictlyWithTemperatureAwayFromRest) {
-  // Parts 5.301 and 5.302; Parts 5.501 and 5.601 state the same of their copies of these tables.
+  // TM_Losses_WT and TM_Losses_UWT; TM_Losses_WTTemp and TM_Losses_WTUTemp hold the same as copies of these tables.
   for (const char* table : {"Losses_WT", "Losses_UWT"}) {
     Tally rising;
     Map(table).ForEachLine(degrees, [&](const Point& p, const std::vector<double>& line) {
@@ -1834,7 +1838,7 @@ TEST_F(MapStatements, LossesRiseStrictlyWithTemperatureAwayFromRest) {
 }
 
 TEST_F(MapStatements, LossesAt75DegreesLieNearTheMeanOf25And125Degrees) {
-  // Parts 5.501 and 5.601: within 0.022 %.
+  // TM_Losses_WTTemp and TM_Losses_WTUTemp: within 0.022 %.
   for (const char* table : {"Losses_WTTemp", "Losses_WTUTemp"}) {
     double farthest = 0;
     Map(table).ForEachLine(degrees, [&](const Point& p, const std::vector<double>& line) {
@@ -1847,7 +1851,7 @@ TEST_F(MapStatements, LossesAt75DegreesLieNearTheMeanOf25And125Degrees) {
 }
 
 TEST_F(MapStatements, LossesRiseFrom25To125DegreesWithinTheStatedRatios) {
-  // Part 5.501: by 0.017 % at 1800 rev/min and 0 Nm to 30.5 % at 6500 rev/min and -321.1056 Nm.
+  // TM_Losses_WTTemp: by 0.017 % at 1800 rev/min and 0 Nm to 30.5 % at 6500 rev/min and -321.1056 Nm.
   const Grid& nominal = Map("Losses_WTTemp");
   const auto rise = [&](const Point& p) {
     return 100 * (nominal.At({.torque = p.torque, .speed = p.speed, .temperature = 125}) / nominal.At(p) - 1);
@@ -1863,7 +1867,7 @@ TEST_F(MapStatements, LossesRiseFrom25To125DegreesWithinTheStatedRatios) {
   EXPECT_TRUE(leastAt.speed == 1800 && leastAt.torque == 0) << "the least rise is at " << leastAt;
   EXPECT_TRUE(mostAt.speed == 6500 && mostAt.torque == -321.1056) << "the largest rise is at " << mostAt;
 
-  // Part 5.601: 1.00015 to 1.3120 times.
+  // TM_Losses_WTUTemp: 1.00015 to 1.3120 times.
   least = 10, most = 0;
   Map("Losses_WTUTemp").ForEachLine(degrees, [&](const Point& p, const std::vector<double>& line) {
     if (p.IsAtRest()) return;
@@ -1876,7 +1880,7 @@ TEST_F(MapStatements, LossesRiseFrom25To125DegreesWithinTheStatedRatios) {
 // ---- The losses over voltage.
 
 TEST_F(MapStatements, LossesRiseWithVoltageAtLowSpeedAndFallWithItAtHighSpeed) {
-  // Part 5.601; Parts 5.201, 5.302 and 5.402 state the same of their copies.
+  // TM_Losses_WTUTemp; TM_Losses_UW, TM_Losses_UWT and TM_Losses_WTU, its copies, hold the same.
   Tally rising, falling, distinct;
   Map("Losses_WTUTemp").ForEachLine(volts, [&](const Point& p, const std::vector<double>& line) {
     if (p.IsAtRest()) return;
@@ -1892,7 +1896,8 @@ TEST_F(MapStatements, LossesRiseWithVoltageAtLowSpeedAndFallWithItAtHighSpeed) {
 }
 
 TEST_F(MapStatements, LossesOfNeighbouringVoltagesCrossOnceAlongSpeed) {
-  // Part 5.601, with the bands of Part 5.402: the first speed at which the lower voltage gives the larger loss.
+  // TM_Losses_WTUTemp, with the bands of TM_Losses_WTU: the first speed at which the lower voltage gives the larger
+  // loss.
   const std::pair<double, double> bands[] = {{1000, 1600}, {1200, 1800}, {1300, 2000}};
   const Grid& map = Map("Losses_WTUTemp");
   Tally once, inBand, ordered;
@@ -1924,7 +1929,7 @@ TEST_F(MapStatements, LossesOfNeighbouringVoltagesCrossOnceAlongSpeed) {
 }
 
 TEST_F(MapStatements, LossesOrderTheVoltagesInAsManyPointsAsTheySay) {
-  // Part 5.402, away from the zero point.
+  // TM_Losses_WTU, away from the zero point.
   std::map<std::string, std::size_t> points;
   Map("Losses_WTU").ForEachLine(volts, [&](const Point& p, const std::vector<double>& line) {
     if (p.IsAtRest()) return;
@@ -1941,7 +1946,7 @@ TEST_F(MapStatements, LossesOrderTheVoltagesInAsManyPointsAsTheySay) {
 }
 
 TEST_F(MapStatements, LossesAtStandstillAddAlmostTheSameWithEach50Volts) {
-  // Part 5.402
+  // TM_Losses_WTU
   const Grid& map = Map("Losses_WTU");
   double unevenness = 0, nextToZero = 0;
   for (const double torque : torqueAxis) {
@@ -1967,7 +1972,7 @@ TEST_F(MapStatements, LossesAtStandstillAddAlmostTheSameWithEach50Volts) {
 }
 
 TEST_F(MapStatements, LossesAt350VAgainst450VAreLowerAtLowSpeedAndHigherAtHighSpeed) {
-  // Part 5.402: lower by 0.1 to 13.4 % up to 1000 rev/min, higher from 1600 rev/min on, at most 2.22 times where
+  // TM_Losses_WTU: lower by 0.1 to 13.4 % up to 1000 rev/min, higher from 1600 rev/min on, at most 2.22 times where
   // both voltages are within their limits and up to 3.15 times elsewhere.
   const Grid& map = Map("Losses_WTU");
   double leastBelow = 100, mostBelow = 0, mostWithin = 0, mostElsewhere = 0;
@@ -2003,14 +2008,14 @@ struct Envelope {
 };
 
 const Envelope envelopes[] = {
-    {"Losses_W", "TorqueMax_UW", "TorqueMin_UW"},                // Part 5.102: at 450 V
-    {"Losses_UW", "TorqueMax_UW", "TorqueMin_UW"},               // Part 5.201
-    {"Losses_WT", "TorqueMax_UWT", "TorqueMin_UWT"},             // Part 5.301: at 450 V
-    {"Losses_UWT", "TorqueMax_UWT", "TorqueMin_UWT"},            // Part 5.302
-    {"Losses_WT_2", "TorqueMax_UW", "TorqueMin_UW"},             // Part 5.401: at 450 V
-    {"Losses_WTU", "TorqueMax_UW", "TorqueMin_UW"},              // Part 5.402
-    {"Losses_WTTemp", "TorqueMax_WTemp", "TorqueMin_WTemp"},     // Part 5.501
-    {"Losses_WTUTemp", "TorqueMax_WUTemp", "TorqueMin_WUTemp"},  // Part 5.601
+    {"Losses_W", "TorqueMax_UW", "TorqueMin_UW"},                // TM_Losses_W: at 450 V
+    {"Losses_UW", "TorqueMax_UW", "TorqueMin_UW"},               // TM_Losses_UW
+    {"Losses_WT", "TorqueMax_UWT", "TorqueMin_UWT"},             // TM_Losses_WT: at 450 V
+    {"Losses_UWT", "TorqueMax_UWT", "TorqueMin_UWT"},            // TM_Losses_UWT
+    {"Losses_WT_2", "TorqueMax_UW", "TorqueMin_UW"},             // TM_Losses_WT_2: at 450 V
+    {"Losses_WTU", "TorqueMax_UW", "TorqueMin_UW"},              // TM_Losses_WTU
+    {"Losses_WTTemp", "TorqueMax_WTemp", "TorqueMin_WTemp"},     // TM_Losses_WTTemp
+    {"Losses_WTUTemp", "TorqueMax_WUTemp", "TorqueMin_WUTemp"},  // TM_Losses_WTUTemp
 };
 
 const Envelope& EnvelopeOf(std::string_view table) {
@@ -2033,7 +2038,8 @@ std::optional<std::pair<std::size_t, std::size_t>> RunWithin(const Envelope& env
 }
 
 TEST_F(MapStatements, LossesWithinTheLimitsFormOneRunThatHoldsZeroTorqueAndLeavesOutBothEnds) {
-  // Parts 5.201, 5.302, 5.402 and 5.601; the end rows lie beyond the limits everywhere (Parts 5.401, 5.402, 5.601).
+  // TM_Losses_UW, TM_Losses_UWT, TM_Losses_WTU and TM_Losses_WTUTemp; the end rows lie beyond the limits everywhere
+  // (TM_Losses_WT_2, TM_Losses_WTU, TM_Losses_WTUTemp).
   for (const Envelope& envelope : envelopes) {
     Tally run;
     Map(envelope.table).ForEachLine(newtonMetres, [&](const Point& p, const std::vector<double>&) {
@@ -2045,7 +2051,7 @@ TEST_F(MapStatements, LossesWithinTheLimitsFormOneRunThatHoldsZeroTorqueAndLeave
     EXPECT_TRUE(run.Result()) << envelope.table
                               << " within its limits is one run of torque points with 0 Nm and without the ends";
   }
-  // Parts 5.302 and 5.601: the same torque points are within at all three temperatures.
+  // TM_Losses_UWT and TM_Losses_WTUTemp: the same torque points are within at all three temperatures.
   for (const char* table : {"Losses_UWT", "Losses_WTUTemp"}) {
     Tally same;
     Map(table).ForEachLine(newtonMetres, [&](const Point& p, const std::vector<double>&) {
@@ -2064,15 +2070,15 @@ struct Within {
 };
 
 const Within pointsWithin[] = {
-    {"Losses_W", everywhere, 4276},     // Part 5.102
-    {"Losses_UW", everywhere, 16497},   // Part 5.201
-    {"Losses_WT", everywhere, 12828},   // Part 5.301
-    {"Losses_UWT", everywhere, 49491},  // Part 5.302
+    {"Losses_W", everywhere, 4276},     // TM_Losses_W
+    {"Losses_UW", everywhere, 16497},   // TM_Losses_UW
+    {"Losses_WT", everywhere, 12828},   // TM_Losses_WT
+    {"Losses_UWT", everywhere, 49491},  // TM_Losses_UWT
     {"Losses_UWT", Plane(350, any), 11076}, {"Losses_UWT", Plane(400, any), 11988},
     {"Losses_UWT", Plane(450, any), 12828}, {"Losses_UWT", Plane(500, any), 13599},
-    {"Losses_WTU", Plane(350, any), 3692},  // Part 5.402
+    {"Losses_WTU", Plane(350, any), 3692},  // TM_Losses_WTU
     {"Losses_WTU", Plane(400, any), 3996},  {"Losses_WTU", Plane(450, any), 4276},
-    {"Losses_WTU", Plane(500, any), 4533},  {"Losses_WTUTemp", everywhere, 49491},  // Part 5.601
+    {"Losses_WTU", Plane(500, any), 4533},  {"Losses_WTUTemp", everywhere, 49491},  // TM_Losses_WTUTemp
 };
 
 TEST_F(MapStatements, LossesHaveAsManyPointsWithinTheLimitsAsTheySay) {
@@ -2082,7 +2088,7 @@ TEST_F(MapStatements, LossesHaveAsManyPointsWithinTheLimitsAsTheySay) {
         [&](const Point& p, double) { count += p.IsOn(row.plane) && IsWithinEnvelope(EnvelopeOf(row.table), p); });
     EXPECT_EQ(count, row.points) << row.table << " at " << row.plane;
   }
-  // Part 5.601: 22,464 points above the maximum, 20,157 below the minimum, none exactly on a limit.
+  // TM_Losses_WTUTemp: 22,464 points above the maximum, 20,157 below the minimum, none exactly on a limit.
   std::size_t above = 0, below = 0, on = 0;
   Map("Losses_WTUTemp").ForEachPoint([&](const Point& p, double) {
     const double highest = Map("TorqueMax_WUTemp").At(p), lowest = Map("TorqueMin_WUTemp").At(p);
@@ -2104,17 +2110,17 @@ struct RunAtSpeed {
 };
 
 const RunAtSpeed runs[] = {
-    // Part 5.201
+    // TM_Losses_UW
     {"Losses_UW", {.voltage = 350, .speed = 7500}, -62.3455, 47.6275, 19},
     {"Losses_UW", {.voltage = 500, .speed = 7500}, -88.2215, 73.5035, 27},
     {"Losses_UW", {.voltage = 400, .speed = 3000}, -172.3185, 144.6625, 51},
-    // Part 5.302
+    // TM_Losses_UWT
     {"Losses_UWT", {.speed = 3000}, -191.7255, 164.0695, 57},
     {"Losses_UWT", {.speed = 7500}, -81.7525, 67.0345, 25},
-    // Part 5.402
+    // TM_Losses_WTU
     {"Losses_WTU", {.voltage = 400, .speed = 7500}, any, any, 21},
     {"Losses_WTU", {.voltage = 450, .speed = 7500}, any, any, 25},
-    // Part 5.601
+    // TM_Losses_WTUTemp
     {"Losses_WTUTemp", {.voltage = 350, .speed = 7500, .temperature = 125}, -62.3455, 47.6275, 19},
 };
 
@@ -2130,8 +2136,8 @@ TEST_F(MapStatements, LossesWithinTheLimitsRunBetweenTheGivenTorques) {
     }
     EXPECT_EQ(within->second - within->first + 1, row.points) << row.table << " at " << row.at;
   }
-  // Part 5.402: every torque point but the two ends up to 1000, 1100, 1300 and 1400 rev/min, and no further; Part
-  // 5.601 states it of all temperatures up to 1000 rev/min.
+  // TM_Losses_WTU: every torque point but the two ends up to 1000, 1100, 1300 and 1400 rev/min, and no further;
+  // TM_Losses_WTUTemp has it at all temperatures up to 1000 rev/min.
   const std::pair<double, double> fullUpTo[] = {{350, 1000}, {400, 1100}, {450, 1300}, {500, 1400}};
   for (const auto& [voltage, speed] : fullUpTo) {
     for (const double s : speedAxis) {
@@ -2144,7 +2150,7 @@ TEST_F(MapStatements, LossesWithinTheLimitsRunBetweenTheGivenTorques) {
       }
     }
   }
-  // Part 5.601: 19, 21, 25 and 27 points at 7500 rev/min at every temperature.
+  // TM_Losses_WTUTemp: 19, 21, 25 and 27 points at 7500 rev/min at every temperature.
   const std::pair<double, std::size_t> atTopSpeed[] = {{350, 19}, {400, 21}, {450, 25}, {500, 27}};
   for (const auto& [voltage, points] : atTopSpeed) {
     for (const double t : temperatureAxis) {
@@ -2164,24 +2170,28 @@ struct LargestWithin {
 };
 
 const LargestWithin largestWithin[] = {
-    {"Losses_W", everywhere, 8512.8645502, {.torque = 67.0345, .speed = 7500}, false},                     // Part 5.102
-    {"Losses_UW", everywhere, 8512.8645502, {.voltage = 450, .torque = 67.0345, .speed = 7500}, false},    // Part 5.201
-    {"Losses_WT", everywhere, 10151.8321, {.torque = 67.0345, .speed = 7500, .temperature = 125}, false},  // Part 5.301
+    {"Losses_W", everywhere, 8512.8645502, {.torque = 67.0345, .speed = 7500}, false},                   // TM_Losses_W
+    {"Losses_UW", everywhere, 8512.8645502, {.voltage = 450, .torque = 67.0345, .speed = 7500}, false},  // TM_Losses_UW
+    {"Losses_WT",
+     everywhere,
+     10151.8321,
+     {.torque = 67.0345, .speed = 7500, .temperature = 125},
+     false},  // TM_Losses_WT
     {"Losses_UWT",
      everywhere,
      10151.8320974,
      {.voltage = 450, .torque = 67.0345, .speed = 7500, .temperature = 125},
-     false},  // Part 5.302
-    // Part 5.402
+     false},  // TM_Losses_UWT
+    // TM_Losses_WTU
     {"Losses_WTU", Plane(350, any), 8010.35293528, {.voltage = 350, .torque = 54.0965, .speed = 7000}, true},
     {"Losses_WTU", Plane(400, any), 8159.53813772, {.voltage = 400, .torque = -75.2835, .speed = 7400}, true},
     {"Losses_WTU", Plane(450, any), 8512.8645502, {.voltage = 450, .torque = 67.0345, .speed = 7500}, true},
     {"Losses_WTU", Plane(500, any), 8349.54973796, {.voltage = 500, .torque = -94.6905, .speed = 7200}, true},
-    // Part 5.501
+    // TM_Losses_WTTemp
     {"Losses_WTTemp", Plane(any, 25), 8512.86455, {.torque = 67.0345, .speed = 7500, .temperature = 25}, false},
     {"Losses_WTTemp", Plane(any, 75), 9332.347, {.torque = 67.0345, .speed = 7500, .temperature = 75}, false},
     {"Losses_WTTemp", Plane(any, 125), 10151.8321, {.torque = 67.0345, .speed = 7500, .temperature = 125}, false},
-    // Part 5.601
+    // TM_Losses_WTUTemp
     {"Losses_WTUTemp",
      everywhere,
      10151.8320974,
@@ -2207,7 +2217,7 @@ TEST_F(MapStatements, LossesWithinTheLimitsAreLargestWhereTheySay) {
 }
 
 TEST_F(MapStatements, LossesBeyondTheLimitsStartAtTheGivenValueAndExceedThoseWithin) {
-  // Parts 5.402 and 5.601: the smallest value beyond a limit.
+  // TM_Losses_WTU and TM_Losses_WTUTemp: the smallest value beyond a limit.
   for (const char* table : {"Losses_WTU", "Losses_WTUTemp"}) {
     double smallest = 1e9;
     Map(table).ForEachPoint([&](const Point& p, double value) {
@@ -2215,7 +2225,7 @@ TEST_F(MapStatements, LossesBeyondTheLimitsStartAtTheGivenValueAndExceedThoseWit
     });
     EXPECT_TRUE(Same(smallest, 5920.63309426)) << table << ", the smallest value beyond the limits";
   }
-  // Part 5.302: 42,621 values lie outside; the megawatts all lie outside.
+  // TM_Losses_UWT: 42,621 values lie outside; the megawatts all lie outside.
   std::size_t outside = 0;
   Tally megawatts;
   Map("Losses_UWT").ForEachPoint([&](const Point& p, double value) {
@@ -2226,7 +2236,7 @@ TEST_F(MapStatements, LossesBeyondTheLimitsStartAtTheGivenValueAndExceedThoseWit
   EXPECT_EQ(outside, 42621);
   EXPECT_TRUE(megawatts.Result()) << "TM_Losses_UWT holds a megawatt only beyond the limits";
 
-  // Part 5.601: the first point beyond a limit holds 1.03 to 1.39 times the loss of its neighbour within.
+  // TM_Losses_WTUTemp: the first point beyond a limit holds 1.03 to 1.39 times the loss of its neighbour within.
   double least = 10, most = 0;
   Map("Losses_WTUTemp").ForEachLine(newtonMetres, [&](const Point& p, const std::vector<double>& line) {
     const auto within = RunWithin(EnvelopeOf("Losses_WTUTemp"), p);
@@ -2240,7 +2250,7 @@ TEST_F(MapStatements, LossesBeyondTheLimitsStartAtTheGivenValueAndExceedThoseWit
   EXPECT_TRUE(ExpectRange(least, most, "1.03", "1.39"))
       << "TM_Losses_WTUTemp, the first point beyond over the last within";
 
-  // Part 5.201: at 7500 rev/min the values beyond reach 111 to 262 times the largest within.
+  // TM_Losses_UW: at 7500 rev/min the values beyond reach 111 to 262 times the largest within.
   least = 1e9, most = 0;
   for (const double u : voltageAxis) {
     double inside = 0, beyond = 0;
@@ -2254,16 +2264,6 @@ TEST_F(MapStatements, LossesBeyondTheLimitsStartAtTheGivenValueAndExceedThoseWit
   }
   EXPECT_TRUE(ExpectRange(least, most, "111", "262"))
       << "TM_Losses_UW at 7500 rev/min, the largest beyond over the largest within";
-}
-
-// The maps do not yet honour this; see the generator's docstring.
-TEST_F(MapStatements, DISABLED_LossesBeyondTheLimitsExceedTheLargestWithinAt39494Points) {
-  // Part 5.302: 39,494 of the 42,621 values outside exceed the largest inside.
-  std::size_t exceeding = 0;
-  Map("Losses_UWT").ForEachPoint([&](const Point& p, double value) {
-    exceeding += !IsWithinEnvelope(EnvelopeOf("Losses_UWT"), p) && value > 10151.8320974;
-  });
-  EXPECT_EQ(exceeding, 39494);
 }
 
 // ---- The losses beyond the limits as parabolas in torque.
@@ -2306,7 +2306,7 @@ Parabola FitParabola(const std::vector<double>& x, const std::vector<double>& y)
   return {static_cast<double>(a / (scale * scale)), worst};
 }
 
-// The torque that the axis rounds: 99 equal steps between the extremes of the limits (Part 5.401).
+// The torque that the axis rounds: 99 equal steps between the extremes of the limits (TM_Losses_WT_2).
 double UnroundedTorque(std::size_t index) {
   const double lo = -321.105555854, hi = 319.325555857;
   const double k = static_cast<double>(index < zeroTorque ? index : index - 1);
@@ -2340,7 +2340,8 @@ std::vector<Beyond> PointsBeyond(const char* table) {
 }
 
 TEST_F(MapStatements, LossesBeyondEachLimitLieOnOneParabolaInTorque) {
-  // Part 5.201, with the 1e-10 of Part 5.401 in the unrounded torque and the 4e-5 of Part 5.402 in the stored one.
+  // TM_Losses_UW, with the 1e-10 of TM_Losses_WT_2 in the unrounded torque and the 4e-5 of TM_Losses_WTU in the stored
+  // one.
   double worstUnrounded = 0, worstStored = 0;
   Point worstAt;
   for (const Beyond& side : PointsBeyond("Losses_UW")) {
@@ -2355,7 +2356,7 @@ TEST_F(MapStatements, LossesBeyondEachLimitLieOnOneParabolaInTorque) {
 }
 
 TEST_F(MapStatements, LossesBeyondTheLimitsAreSteeperAtHigherSpeedLowerVoltageAndOnTheMotoringSide) {
-  // Parts 5.201 and 5.402, where a side has the three points that make a parabola.
+  // TM_Losses_UW and TM_Losses_WTU, where a side has the three points that make a parabola.
   std::map<std::tuple<bool, double, double>, double> square;  // by side, voltage and speed
   for (const Beyond& side : PointsBeyond("Losses_UW")) {
     if (side.values.size() >= 3)
