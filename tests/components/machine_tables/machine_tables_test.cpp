@@ -7,23 +7,12 @@
 
 #include "runtime/core/at_end.hpp"
 #include "runtime/data/tables/table_registry.hpp"
+#include "tests/components/machine_tables/map_point.hpp"
 #include "tests/runtime/core/runtime_fixture.hpp"
 #include "tests/support/scratch.hpp"
 
 namespace qel {
 namespace {
-
-struct Point {
-  double voltage = 450;
-  double torque = 0;
-  double speed = 0;
-  double temperature = 25;
-
-  double& operator[](std::string_view unit) {
-    return unit == "V" ? voltage : unit == "Nm" ? torque : unit == "rev/min" ? speed : temperature;
-  }
-  bool isAtRest() const { return torque == 0 && speed == 0; }
-};
 
 // Both of these tell the axes by their units.
 
@@ -190,7 +179,7 @@ TEST_F(MachineTables, LossesAreOrderedAsAMachinesAre) {
   constexpr std::size_t nextVoltage = 1, nextTorque = 4, nextSpeed = 4 * 101, nextTemperature = 4 * 101 * 76;
   for (std::size_t i = 0; i < loss.size(); ++i) {
     const Point p = PointOf(losses, i);
-    if (p.isAtRest()) continue;
+    if (p.IsAtRest()) continue;
     const auto rises = [&](std::size_t step) { return loss[i + step] > loss[i]; };
     const auto falls = [&](std::size_t step) { return loss[i + step] < loss[i]; };
     ASSERT_GE(loss[i], 1.93046073402) << i;
