@@ -1,4 +1,5 @@
-// What the tables of table_faults/ share: one type with one parameter, and a network with nothing to do.
+// What the tables of table_faults/ share: one type with one parameter, a network with nothing to do, and the tables
+// that are right, so that each file writes only the one that it gets wrong.
 #pragma once
 
 #include "runtime/model/frame.hpp"
@@ -24,5 +25,14 @@ class Idle : public Network {
  private:
   Spring spring_{Bind(spring)};
 };
+
+constexpr Instance instances[] = {spring};
+enum VariableIndex : int { force, position, velocity };
+constexpr Variable variables[] = {
+    {force, unitInterface, "F", "force", "N", 1},
+    {position, spring, "x", "position", "m", 2},
+    {velocity, spring, "v", "velocity", "m/s", 3},
+};
+enum StateIndex : int { positionState, velocityState };
 
 }  // namespace qel

@@ -4,13 +4,6 @@
 
 namespace qel {
 
-constexpr Instance instances[] = {spring};
-enum VariableIndex : int { position, velocity };
-constexpr Variable variables[] = {
-    {position, spring, "x", "position", "m", 1},
-    {velocity, spring, "v", "velocity", "m/s", 2},
-};
-enum StateIndex : int { positionState, velocityState };
 constexpr StateVariable states[] = {{velocityState, velocity}, {positionState, position}};
 
 constexpr ModelDefinition definition{

@@ -4,12 +4,6 @@
 
 namespace qel {
 
-enum VariableIndex : int { force, position };
-constexpr Variable variables[] = {
-    {force, unitInterface, "F", "force", "N", 1},
-    {position, spring, "x", "position", "m", 2},
-};
-enum StateIndex : int { positionState };
 constexpr StateVariable states[] = {{positionState, position}};
 
 constexpr ModelDefinition definition{.variables = variables, .states = states, .make = MakeModel<Idle, definition>};

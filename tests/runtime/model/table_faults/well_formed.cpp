@@ -3,14 +3,6 @@
 
 namespace qel {
 
-constexpr Instance instances[] = {spring};
-enum VariableIndex : int { force, position, velocity };
-constexpr Variable variables[] = {
-    {force, unitInterface, "F", "force", "N", 1},
-    {position, spring, "x", "position", "m", 2},
-    {velocity, spring, "v", "velocity", "m/s", 3},
-};
-enum StateIndex : int { positionState, velocityState };
 constexpr StateVariable states[] = {{positionState, position}, {velocityState, velocity}};
 
 constexpr ModelDefinition definition{
