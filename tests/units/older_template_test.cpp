@@ -17,6 +17,10 @@ using testing::ThrowsMessage;
 // Pellaro's torque after 0.1 s, which is one time constant, of a demand of 4 Nm.
 constexpr double lagTorque = 2.5284822353;
 
+// Why an instance without a run of its own may not step, before the step's refusal.
+constexpr const char* notInitialised = "Pellarofmi2DoStep: the instance has not been initialised";
+constexpr const char* terminated = "Pellarofmi2DoStep: the instance has been terminated, and not initialised again";
+
 class OlderTemplate : public TemplateTest {
  protected:
   OlderTemplate() {
@@ -38,7 +42,8 @@ TEST_F(OlderTemplate, BeforeTheFirstRunParametersAreBlankAndStepsRefused) {
   EXPECT_EQ(motor["maximum_torque@emd_TableMachine"].Get(), 0);
   EXPECT_EQ(motor.String(0x18000015).GetText(), "");
   EXPECT_EQ(TryStep(motor, 0, 0.1), fmi2Error);
-  EXPECT_THAT(motor.log(), ElementsAre(Logged(fmi2Error, "stepping", "Pellarofmi2DoStep failed at 0.000000")));
+  EXPECT_THAT(motor.log(), ElementsAre(Logged(fmi2Error, "stepping", notInitialised),
+                                       Logged(fmi2Error, "stepping", "Pellarofmi2DoStep failed at 0.000000")));
   EXPECT_NEAR(RunMotor(), lagTorque, 1e-5);
 }
 
@@ -145,7 +150,8 @@ TEST_F(OlderTemplate, AnInstanceStepsOnlyFromWhereTheSharedSystemStands) {
   for (const char* input : {"Omega_shaft", "Tcmd", "U_low"}) other[input].Set(motor[input].Get());
   other.Initialize({.startTime = -1e3});
   EXPECT_EQ(TryStep(motor, 0, 1e-4), fmi2Error) << "never initialised itself";
-  EXPECT_THAT(motor.log(), ElementsAre(Logged(fmi2Error, "stepping", "Pellarofmi2DoStep failed at 0.000000")));
+  EXPECT_THAT(motor.log(), ElementsAre(Logged(fmi2Error, "stepping", notInitialised),
+                                       Logged(fmi2Error, "stepping", "Pellarofmi2DoStep failed at 0.000000")));
 
   RunMotor();
   other.Initialize();
@@ -157,6 +163,24 @@ TEST_F(OlderTemplate, AnInstanceStepsOnlyFromWhereTheSharedSystemStands) {
   other.Step(0.1);
   EXPECT_EQ(TryStep(motor, 0.1, 0.1), fmi2OK) << "the system stands where this instance does";
   EXPECT_NEAR(motor["T_shaft"].Get(), 4 * (1 - std::exp(-2)), 1e-5);
+}
+
+TEST_F(OlderTemplate, AnInstanceThatHasTerminatedStepsAgainOnlyOnceItHasInitialisedAgain) {
+  host::Instance other(motor.unit());
+  for (const char* input : {"Omega_shaft", "Tcmd", "U_low"}) other[input].Set(motor[input].Get());
+  RunMotor();
+  motor.Terminate();
+  other.Initialize({.startTime = 0.1});
+  motor.ClearLog();
+  EXPECT_EQ(TryStep(motor, 0.1, 0.1), fmi2Error) << "the other's run stands where this instance's ended";
+  EXPECT_THAT(motor.log(), ElementsAre(Logged(fmi2Error, "stepping", terminated),
+                                       Logged(fmi2Error, "stepping", "Pellarofmi2DoStep failed at 0.100000")));
+  EXPECT_EQ(LastTime(motor), 0.1);
+
+  other.Step(0.1);
+  EXPECT_NEAR(other["T_shaft"].Get(), lagTorque, 1e-5) << "the refused step left the system alone";
+  EXPECT_EQ(LastTime(other), 0.2);
+  EXPECT_NEAR(RunMotor(), lagTorque, 1e-5);
 }
 
 TEST_F(OlderTemplate, AModelWithoutStatesTakesNoStepLongerThanThePrintInterval) {

@@ -22,7 +22,11 @@ class OldTemplateComponent final : public FmuComponent {
   // The system stays as it is; only terminating ends it.
   ~OldTemplateComponent() override { library_.RemoveInstance(); }
 
-  fmi2Status Terminate() override { return library_.TerminateWorker() ? fmi2OK : fmi2Fatal; }
+  // No step after this until the instance initialises again, even where another's run stands at its last time.
+  fmi2Status Terminate() override {
+    if (run_ == Run::started) run_ = Run::terminated;
+    return library_.TerminateWorker() ? fmi2OK : fmi2Fatal;
+  }
 
  private:
   ParamRegistry& registry() const { return library_.model->parameters(); }
@@ -67,7 +71,7 @@ class OldTemplateComponent final : public FmuComponent {
       library_.Reached(system.time);
       views_.Refresh(system, logger_);
     });
-    startedRun_ = started;
+    run_ = started ? Run::started : Run::none;
     return started ? Start::done : Start::failed;
   }
 
@@ -75,9 +79,16 @@ class OldTemplateComponent final : public FmuComponent {
   double RunStart() const override { return library_.reachedTime().value_or(startTime_); }
 
   // The system is every instance's, and another may have started it again, or moved it on, since this one's last step.
+  // Where this instance has no run of its own, it says so before the refusal.
   bool CanStep(double start, double, double end) const override {
+    if (run_ != Run::started) {
+      logger_.Report(fmi2Error, "stepping",
+                     run_ == Run::none ? "%sfmi2DoStep: the instance has not been initialised"
+                                       : "%sfmi2DoStep: the instance has been terminated, and not initialised again");
+      return false;
+    }
     const std::optional<double> reached = library_.reachedTime();
-    return startedRun_ && reached && IsAt(start, *reached) && library_.CanStepTo(end);
+    return reached && IsAt(start, *reached) && library_.CanStepTo(end);
   }
 
   Step StepTo(double end) override {
@@ -123,7 +134,8 @@ class OldTemplateComponent final : public FmuComponent {
 
   Library& library_ = ThisLibrary();
   GlobalParamViews views_;
-  bool startedRun_ = false;  // this instance has itself initialised a run
+  // Whether this instance has itself initialised a run, and has not terminated since.
+  enum class Run { none, started, terminated } run_ = Run::none;
 };
 
 }  // namespace
