@@ -1,6 +1,8 @@
 // What is the older template's own, as an FMI master meets it.
 
 #include <cmath>
+#include <functional>
+#include <thread>
 
 #include "tests/units/template_fixture.hpp"
 
@@ -181,6 +183,17 @@ TEST_F(OlderTemplate, AnInstanceThatHasTerminatedStepsAgainOnlyOnceItHasInitiali
   EXPECT_NEAR(other["T_shaft"].Get(), lagTorque, 1e-5) << "the refused step left the system alone";
   EXPECT_EQ(LastTime(other), 0.2);
   EXPECT_NEAR(RunMotor(), lagTorque, 1e-5);
+}
+
+// The library has no lock, so a master on several threads must keep its calls from overlapping; that is all it must do.
+TEST_F(OlderTemplate, CallsFromSeveralThreadsInTurnRunAsFromOne) {
+  const std::function<void()> calls[] = {[&] { motor.Initialize(); }, [&] { motor.Step(0.05); },
+                                         [&] { motor.Step(0.05); }, [&] { motor.Terminate(); }};
+  for (const auto& call : calls) std::jthread(call).join();
+  const double threaded = motor["torque@emd_TableMachine"].Get();
+  for (const auto& call : calls) call();
+  EXPECT_EQ(motor["torque@emd_TableMachine"].Get(), threaded);
+  EXPECT_NEAR(threaded, lagTorque, 1e-5);
 }
 
 TEST_F(OlderTemplate, AModelWithoutStatesTakesNoStepLongerThanThePrintInterval) {
