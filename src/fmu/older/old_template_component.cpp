@@ -79,7 +79,7 @@ class OldTemplateComponent final : public FmuComponent {
   double RunStart() const override { return library_.reachedTime().value_or(startTime_); }
 
   // The system is every instance's, and another may have started it again, or moved it on, since this one's last step.
-  // Where this instance has no run of its own, it says so before the refusal.
+  // Before this instance has initialised, or after it has terminated, it says so before the refusal.
   bool CanStep(double start, double, double end) const override {
     if (run_ != Run::started) {
       logger_.Report(fmi2Error, "stepping",
