@@ -61,7 +61,7 @@ class FmuComponent {
 
   static constexpr double noStopTime = std::numeric_limits<double>::max();
 
-  // Whether a time is the communication point reached, within the relative tolerance of the settings.
+  // Whether a time is the communication point reached, within the relative tolerance of the time checks.
   bool IsAt(double time, double reached) const;
 
   // Each logs its failure, and gives what its caller is to return.
@@ -105,6 +105,9 @@ class FmuComponent {
   virtual std::span<const std::string> TextGlobalParameters() const = 0;
   virtual bool SetGlobalParameter(int index, double value) = 0;
   virtual bool SetGlobalParameter(int index, std::string_view value) = 0;
+
+  // That of the settings, within the widest band that the time checks allow.
+  double TimeTolerance() const;
 
   // Value access, one reference at a time.
 
