@@ -136,7 +136,7 @@ fmi2Status FmuComponent::DoStep(double time, double stepSize) {
 
   const bool shortened = time + stepSize > stopTime_;
   const double end = shortened ? stopTime_ : time + stepSize;
-  if (!CanStep(time, stepSize, end)) return refuse(failedAt, time);
+  if (!CanStep(time, end)) return refuse(failedAt, time);
   if (shortened) {
     logger_.Report(fmi2Warning, "stepping",
                    "%sfmi2DoStep: Going beyond the final time (%f) is not allowed. Step size reduced to %f\n",

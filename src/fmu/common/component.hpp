@@ -87,7 +87,7 @@ class FmuComponent {
   virtual double RunStart() const { return startTime_; }
   // Whether the step can be tried at all; if not, it is refused with nothing changed. The end is that of a step
   // shortened to the stop time.
-  virtual bool CanStep(double start, double stepSize, double end) const = 0;
+  virtual bool CanStep(double start, double end) const = 0;
   virtual Step StepTo(double end) = 0;
 
   // The variables, the states or their derivatives; nothing for a class that the template does not serve.

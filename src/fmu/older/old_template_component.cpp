@@ -75,7 +75,7 @@ class OldTemplateComponent final : public FmuComponent {
   double RunStart() const override { return library_.reachedTime().value_or(startTime_); }
 
   // The system is every instance's, and another may have started it again, or moved it on, since this one's last step.
-  bool CanStep(double start, double, double end) const override {
+  bool CanStep(double start, double end) const override {
     const std::optional<double> reached = library_.reachedTime();
     return startedRun_ && reached && IsAt(start, *reached) && library_.CanStepTo(end);
   }
