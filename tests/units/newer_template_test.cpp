@@ -5,6 +5,7 @@
 #include <memory>
 #include <thread>
 
+#include "platform/c_locale.hpp"
 #include "tests/units/qel_library.hpp"
 #include "tests/units/template_fixture.hpp"
 
@@ -50,27 +51,46 @@ TEST_F(NewerTemplate, AFailedStepLeavesTheInstanceReady) {
     EXPECT_THAT([&] { probe.Step(1); }, ThrowsMessage<host::Error>(HasSubstr(text)));
     EXPECT_THAT(probe.log().back(), Logged(fmi2Error, "stepping", "NewerProbefmi2DoStep failed at 0.000000"));
   }
+  probe.ClearLog();
   EXPECT_EQ(TryStep(probe, 0, -1), fmi2Error);
-  EXPECT_THAT(probe.log().back(), Logged(fmi2Error, "stepping", "NewerProbefmi2DoStep failed at 0.000000"));
+  EXPECT_THAT(probe.log(), ElementsAre(Logged(fmi2Warning, "model", "trying to integrate backwards\n\n"),
+                                       Logged(fmi2Error, "stepping", "NewerProbefmi2DoStep failed at 0.000000")));
 
   probe["fault@probe"].Set(probe::none);
   probe.Step(1);
   EXPECT_EQ(LastTime(probe), 1);
 }
 
-TEST_F(NewerTemplate, NoStepGoesBackInTime) {
-  constexpr double h = 0x1p-12;
+TEST_F(NewerTemplate, NoStepEndsBeforeTheLastTime) {
+  constexpr double h = 0x1p-12, tolerance = 1e-7;
+  const struct {
+    int runType;
+    double first, time, stepSize;
+  } steps[] = {{dynamic | fixedStep, h / 2, h / 2, -h / 4},  // too short for a fixed step, so the system stays at 0
+               {dynamic | fixedStep, h / 2, h / 2, -h},
+               {dynamic | fixedStep, h / 2, h / 2, -0x1p-66},                     // to the time just below
+               {dynamic | fixedStep, h / 2, h / 2 * (1 - 5e-8), h / 2 * 2.5e-8},  // begins within the tolerance
+               {dynamic | fixedStep, h, h, -h / 4},                               // from where the system stands
+               {stabilizing, 0, 0, -h},                                           // whose steps integrate nothing
+               {stabilizing, h, h * (1 - 5e-8), h * 2.5e-8}};
+  for (const auto& [runType, first, time, stepSize] : steps) {
+    host::Instance instance(ProbeUnit("NewerProbe"));
+    UseFixedStep(instance, h);
+    instance["run_type@solver"].Set(runType);
+    instance.Initialize({.tolerance = tolerance});
+    instance.Step(first);
+    instance.ClearLog();
+    EXPECT_EQ(TryStep(instance, time, stepSize), fmi2Error) << runType << " " << time << " " << stepSize;
+    EXPECT_THAT(instance.log(), ElementsAre(Logged(fmi2Warning, "model", "trying to integrate backwards\n\n"),
+                                            Logged(fmi2Error, "stepping",
+                                                   platform::Format("NewerProbefmi2DoStep failed at %f", time))));
+    EXPECT_EQ(LastTime(instance), first);
+  }
+
   UseFixedStep(probe, h);
   probe.Initialize();
-  probe.Step(h / 2);  // too short for a fixed step, so the system stays at 0
-
-  const std::pair<double, double> steps[] = {{h / 2, -h / 4}, {h / 2, -h}, {h / 2, -0x1p-100}};
-  for (const auto& [time, stepSize] : steps) {
-    probe.ClearLog();
-    EXPECT_EQ(TryStep(probe, time, stepSize), fmi2Error) << stepSize;
-    EXPECT_THAT(probe.log(), ElementsAre(Logged(fmi2Error, "stepping", "NewerProbefmi2DoStep failed at 0.000122")));
-    EXPECT_EQ(LastTime(probe), h / 2);
-  }
+  probe.Step(h / 2);
+  EXPECT_EQ(TryStep(probe, h / 2, -h / 4), fmi2Error);
   probe.Step(h / 2);
   EXPECT_EQ(probe["y"].Get(), 1 - h) << "one Euler step, of the pending half and this one";
   EXPECT_EQ(LastTime(probe), h);

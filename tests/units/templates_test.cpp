@@ -179,7 +179,9 @@ TEST_P(Templates, NoToleranceLetsAStepBeginFarFromTheLastTime) {
     for (const double time : {0.01, 2e-4, 0.0}) {
       probe.ClearLog();
       EXPECT_EQ(TryStep(probe, time, 1e-4), fmi2Error) << time;
-      EXPECT_THAT(probe.log(), ElementsAre(Logged(fmi2Error, "stepping", HasSubstr("Time rollback is not allowed"))));
+      EXPECT_THAT(probe.log(),
+                  ElementsAre(Logged(fmi2Error, "stepping",
+                                     HasSubstr("within tolerance 1.000000. Time rollback is not allowed"))));
       EXPECT_EQ(LastTime(probe), 1e-4);
     }
     EXPECT_EQ(TryStep(probe, 1.5e-4, 1e-4), fmi2OK) << "within a relative band of nearly 1";

@@ -110,8 +110,10 @@ fmi2Status FmuComponent::ExitInitializationMode() {
   return fmi2OK;
 }
 
+double FmuComponent::TimeTolerance() const { return std::min(settings_[SolverSettings::tolerance], widestBand); }
+
 bool FmuComponent::IsAt(double time, double reached) const {
-  return std::abs(time - reached) <= std::abs(reached) * std::min(settings_[SolverSettings::tolerance], widestBand);
+  return std::abs(time - reached) <= std::abs(reached) * TimeTolerance();
 }
 
 fmi2Status FmuComponent::DoStep(double time, double stepSize) {
@@ -122,11 +124,10 @@ fmi2Status FmuComponent::DoStep(double time, double stepSize) {
 
   if (!std::isfinite(time) || !std::isfinite(stepSize)) return refuse(failedAt, time);
   if (!IsAt(time, lastTime_)) {
-    const double tolerance = settings_[SolverSettings::tolerance];
     return refuse(
         "%sfmi2DoStep: Current communication point (%f) does not match last evaluation time (%f) within tolerance %f. "
         "Time rollback is not allowed",
-        time, lastTime_, tolerance);
+        time, lastTime_, TimeTolerance());
   }
   if (time > stopTime_) {
     return refuse("%sfmi2DoStep: Evaluate at %f, beyond the prescribed final time (%f) is not allowed\n", time,
@@ -135,7 +136,7 @@ fmi2Status FmuComponent::DoStep(double time, double stepSize) {
 
   const bool shortened = time + stepSize > stopTime_;
   const double end = shortened ? stopTime_ : time + stepSize;
-  if (!CanStep(time, stepSize, end)) return refuse(failedAt, time);
+  if (!CanStep(time, end)) return refuse(failedAt, time);
   if (shortened) {
     logger_.Report(fmi2Warning, "stepping",
                    "%sfmi2DoStep: Going beyond the final time (%f) is not allowed. Step size reduced to %f\n",

@@ -61,7 +61,7 @@ class FmuComponent {
 
   static constexpr double noStopTime = std::numeric_limits<double>::max();
 
-  // Whether a time is the communication point reached, within the relative tolerance of the settings.
+  // Whether a time is the communication point reached, within the relative tolerance of the time checks.
   bool IsAt(double time, double reached) const;
 
   // Each logs its failure, and gives what its caller is to return.
@@ -87,7 +87,7 @@ class FmuComponent {
   virtual double RunStart() const { return startTime_; }
   // Whether the step can be tried at all; if not, it is refused with nothing changed. The end is that of a step
   // shortened to the stop time.
-  virtual bool CanStep(double start, double stepSize, double end) const = 0;
+  virtual bool CanStep(double start, double end) const = 0;
   virtual Step StepTo(double end) = 0;
 
   // The variables, the states or their derivatives; nothing for a class that the template does not serve.
@@ -105,6 +105,9 @@ class FmuComponent {
   virtual std::span<const std::string> TextGlobalParameters() const = 0;
   virtual bool SetGlobalParameter(int index, double value) = 0;
   virtual bool SetGlobalParameter(int index, std::string_view value) = 0;
+
+  // That of the settings, within the widest band that the time checks allow.
+  double TimeTolerance() const;
 
   // Value access, one reference at a time.
 

@@ -101,14 +101,10 @@ class NewerComponent final : public FmuComponent {
   // A continuation run starts at the time of the stored results, and the instance's first step begins there.
   double RunStart() const override { return system().context.settings.GetStartTime(); }
 
-  // A system whose last interval was too short for a fixed step still stands before the time reached, so a step back
-  // would not be refused below.
-  bool CanStep(double, double stepSize, double end) const override {
-    return stepSize >= 0 && CanIntegrateTo(system(), end);
-  }
+  bool CanStep(double, double end) const override { return CanIntegrateTo(system(), end); }
 
   Step StepTo(double end) override {
-    const ApiResult result = SystemApiDoStep(checked_, StepOrder::inputsFirst, end, inputs_, outputs_);
+    const ApiResult result = SystemApiDoStep(checked_, StepOrder::inputsFirst, lastTime(), end, inputs_, outputs_);
     return Succeeded(result) ? Step::done : Step::failed;
   }
 

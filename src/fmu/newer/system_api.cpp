@@ -36,6 +36,12 @@ ApiResult SystemApiUpdate(CheckedSystem& checked, ApiResult result, SystemState 
   return checked.state == fatal ? ApiResult::fatal : result;
 }
 
+// Whether the system's own refusal of a step back covers all that the instance has reached. Its time stays behind that
+// after an interval too short for a fixed step, and a run that only stabilises checks no time at all.
+bool SeesTimeReached(const GlobalSystem& system, double reached) {
+  return system.time >= reached && system.options.runType != RunType::stabilizing;
+}
+
 void EndOfRunCleanup(GlobalSystem& system, Model& model) {
   if (system.options.statistics != 0) PrintRunStatistics(system);
   system.context.timer.CpuTimer(TimerMode::report);
@@ -114,10 +120,14 @@ ApiResult SystemApiExitInit(CheckedSystem& checked, std::span<const double> inpu
   return SystemApiUpdate(checked, result, ready, error);
 }
 
-ApiResult SystemApiDoStep(CheckedSystem& checked, StepOrder order, double end, std::span<const double> inputs,
-                          std::span<double> outputs) {
+ApiResult SystemApiDoStep(CheckedSystem& checked, StepOrder order, double reached, double end,
+                          std::span<const double> inputs, std::span<double> outputs) {
   const auto step = order == StepOrder::inputsFirst ? StepInputsFirst : StepOutputsFirst;
-  const ApiResult result = Run(checked, __func__, {ready}, [&] { step(*checked.system, end, inputs, outputs); });
+  const ApiResult result = Run(checked, __func__, {ready}, [&] {
+    GlobalSystem& system = *checked.system;
+    if (!SeesTimeReached(system, reached)) RefuseToGoBack(reached, end);
+    step(system, end, inputs, outputs);
+  });
   if (result != ApiResult::exited || checked.system->exitCode != 0) return result;
   checked.state = stopped;
   return ApiResult::ok;

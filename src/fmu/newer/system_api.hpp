@@ -45,10 +45,11 @@ ApiResult SystemApiSetupVariableStep(CheckedSystem& checked, double startTime, d
 ApiResult SystemApiInitialize(CheckedSystem& checked);
 ApiResult SystemApiExitInit(CheckedSystem& checked, std::span<const double> inputs, std::span<double> outputs);
 
-// An exit with code 0 is a success, after which the system is stopped. Any other exit leaves it ready.
+// From the communication point reached to the end, which may not lie before it. An exit with code 0 is a success,
+// after which the system is stopped. Any other exit leaves it ready.
 enum class StepOrder { inputsFirst, outputsFirst };
-ApiResult SystemApiDoStep(CheckedSystem& checked, StepOrder order, double end, std::span<const double> inputs,
-                          std::span<double> outputs);
+ApiResult SystemApiDoStep(CheckedSystem& checked, StepOrder order, double reached, double end,
+                          std::span<const double> inputs, std::span<double> outputs);
 
 ApiResult SystemApiTerminate(CheckedSystem& checked);
 ApiResult SystemApiFree(CheckedSystem& checked);

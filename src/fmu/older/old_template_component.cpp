@@ -80,7 +80,7 @@ class OldTemplateComponent final : public FmuComponent {
 
   // The system is every instance's, and another may have started it again, or moved it on, since this one's last step.
   // Before this instance has initialised, or after it has terminated, it says so before the refusal.
-  bool CanStep(double start, double, double end) const override {
+  bool CanStep(double start, double end) const override {
     if (run_ != Run::started) {
       logger_.Report(fmi2Error, "stepping",
                      run_ == Run::none ? "%sfmi2DoStep: the instance has not been initialised"
