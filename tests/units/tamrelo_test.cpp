@@ -158,7 +158,7 @@ TEST_F(TamreloTest, AFileOfTheInstallationWinsOverTheEmbeddedMap) {
   EXPECT_NEAR(plant.Machine("Tmax").Get(), 75, 1e-9);
 }
 
-// Each fault is told as the reader tells it, and the file is named in the same report, before the run ends.
+// Each fault is told in its own words, and the file is named once in the same report, before the run ends.
 TEST_F(TamreloTest, AFaultyFileOfTheInstallationIsNamedAndEndsTheRun) {
   const std::pair<std::string, std::string> cases[] = {
       {"TM_TorqueMax_W", "# Table format: 2D\n2 2 0 1 0 1 1 2 3 4\n"},
@@ -168,6 +168,9 @@ TEST_F(TamreloTest, AFaultyFileOfTheInstallationIsNamedAndEndsTheRun) {
       {"TM_TorqueMin_W", "# Table format: 1D\n# axis1_unit = kg\n0 1\n100 2\n"},
       {"TM_TorqueMax_W", "# Table format: 1D\n# axis1_unit = re~/min\n0 1\n100 2\n"},
       {"TM_TorqueMax_W", "# Table format: 1D\n0 x\n"},
+      {"TM_TorqueMax_W", "# Table format: T1D\n1 2 0 1 1 2\n"},
+      {"TM_Losses_WT_2", "# Table format: 2D\n# axis1_token = W\n# axis2_token = W\n2 2 0 1 0 1 1 2 3 4\n"},
+      {"TM_Losses_WT_2", "# Table format: 2D\n# axis2_token = W\n2 2 0 1 0 1 1 2 3 4\n"},
   };
   for (const auto& [table, text] : cases) {
     const test::ScratchDirectory installation;
