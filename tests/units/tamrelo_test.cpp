@@ -158,6 +158,50 @@ TEST_F(TamreloTest, AFileOfTheInstallationWinsOverTheEmbeddedMap) {
   EXPECT_NEAR(plant.Machine("Tmax").Get(), 75, 1e-9);
 }
 
+// Each fault is told in its own words, and the file is named once in the same report, before the run ends.
+TEST_F(TamreloTest, AFaultyFileOfTheInstallationIsNamedAndEndsTheRun) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"TM_TorqueMax_W", "# Table format: 2D\n2 2 0 1 0 1 1 2 3 4\n"},
+      {"TM_Losses_WT_2", "# Table format: 2D\n2 0\n"},
+      {"TM_Losses_WT_2", "# Table format: 2D\n-3 2\n"},
+      {"TM_TorqueMax_W", "# Table format: 1D\n# table_unit = furlong\n0 1\n100 2\n"},
+      {"TM_TorqueMin_W", "# Table format: 1D\n# axis1_unit = kg\n0 1\n100 2\n"},
+      {"TM_TorqueMax_W", "# Table format: 1D\n# axis1_unit = re~/min\n0 1\n100 2\n"},
+      {"TM_TorqueMax_W", "# Table format: 1D\n0 x\n"},
+      {"TM_TorqueMax_W", "# Table format: T1D\n1 2 0 1 1 2\n"},
+      {"TM_Losses_WT_2", "# Table format: 2D\n# axis1_token = W\n# axis2_token = W\n2 2 0 1 0 1 1 2 3 4\n"},
+      {"TM_Losses_WT_2", "# Table format: 2D\n# axis2_token = W\n2 2 0 1 0 1 1 2 3 4\n"},
+  };
+  for (const auto& [table, text] : cases) {
+    const test::ScratchDirectory installation;
+    const test::ScopedVariable root("QEL", installation.path());
+    const std::string name = "libemd/data/" + table + ".data";
+    installation.Write(name, text);
+    Plant plant(unit);
+    plant.UseTables(1);
+    plant.EnterInitializationMode();
+    EXPECT_EQ(plant.Try(&host::Fmi::ExitInitializationMode), fmi2Fatal) << text;
+    const std::string log = plant.LogText();
+    const std::string named = "'$QEL/" + name + "'";
+    EXPECT_LT(log.find(named), log.find("strinit initialization")) << log;
+    EXPECT_EQ(log.find(named, log.find(named) + 1), std::string::npos) << log;
+  }
+}
+
+// The directory stands for any entry that cannot be opened, such as a file that the user may not read.
+TEST_F(TamreloTest, AnEntryOfTheInstallationThatCannotBeReadIsPassedOverWithAWarning) {
+  const test::ScratchDirectory installation;
+  const test::ScopedVariable root("QEL", installation.path());
+  const std::string map = installation.Path("libemd/data/TM_TorqueMax_W.data");
+  installation.Write("libemd/data/TM_TorqueMax_W.data/inside", "");
+  Plant plant(unit);
+  plant.UseTables(1);
+  plant.Initialize();
+  EXPECT_NEAR(plant.Machine("Tmax").Get(), 168.331165721, 1e-8);
+  const std::string warning = "\nWarning: file '" + map + "' exists but cannot be read; it is passed over.\n";
+  EXPECT_THAT(plant.log(), testing::ElementsAre(test::Logged(fmi2Warning, "model", warning)));
+}
+
 TEST_F(TamreloTest, DirectionalDerivativesAreThoseOfTheLag) {
   for (const auto& [demand, slope] : {std::pair{4, 10}, {7, 0}}) {
     Plant plant(unit, demand);

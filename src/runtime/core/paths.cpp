@@ -157,6 +157,11 @@ bool IsFile(const std::string& path) { return HasFileType(path, S_IFREG); }
 
 bool IsDirectory(const std::string& path) { return HasFileType(path, S_IFDIR); }
 
+bool Exists(const std::string& path) {
+  struct stat status {};
+  return lstat(path.c_str(), &status) == 0;
+}
+
 std::optional<std::string> CreateTempDirectory(std::string_view prefix) {
   std::string name = TempBaseDirectory() + "/" + std::string(prefix) + "XXXXXX";
   if (mkdtemp(name.data()) == nullptr) return std::nullopt;

@@ -83,7 +83,7 @@ struct Request {
     if (format == TableFormat::unknown) format = TableFormatOfDimension(dimension);
     const auto tokens = GetTableFileTokens(system, text);
     if (!tokens) return Fail("unable to get list of tokens.\n");
-    if (!CheckTokens(*tokens)) return -1;
+    if (!CheckTokens(*tokens)) return RefuseFile();
 
     if (IsGridFormat(format)) return FromGrid(*tokens);
     switch (format) {
@@ -136,7 +136,10 @@ struct Request {
     const auto table = family ? rtablemdu(system, text, units) : std::nullopt;
     if (!table || table->y.empty()) return -1;
     auto spline = CreateMultipleSpline(CurvesOf(*table), *family);
-    if (!spline) return Fail("unable to create multi 1D spline.\n");
+    if (!spline) {
+      Fail("unable to create multi 1D spline.\n");
+      return RefuseFile();
+    }
     return AddTable(std::move(*spline), MultipleSpline::dimension, tokens);
   }
 
@@ -145,7 +148,10 @@ struct Request {
     const auto table = family ? rtablem3du(system, text, units) : std::nullopt;
     if (!table || table->y.empty()) return -1;
     auto spline = CreateMultipleSpline3d({CurvesOf(*table), table->curvesPerPart, table->z}, *family);
-    if (!spline) return Fail("unable to create 3D multi 1D spline.\n");
+    if (!spline) {
+      Fail("unable to create 3D multi 1D spline.\n");
+      return RefuseFile();
+    }
     return AddTable(std::move(*spline), MultipleSpline3d::dimension, tokens);
   }
 
@@ -153,6 +159,7 @@ struct Request {
   std::optional<FamilySettings> SettingsOfFamily(int axisCount) const {
     if (dimension >= 0 && dimension != axisCount) {
       Fail("table dimension (%d) does not correspond to input value (dim=%d).\n", axisCount, dimension);
+      RefuseFile();
       return std::nullopt;
     }
     dimension = axisCount;
@@ -188,6 +195,12 @@ struct Request {
                                 .lockable = settings.discontinuityFlag == 1,
                                 .inputMap = std::move(map),
                                 .source = std::move(source)});
+  }
+
+  // After a refusal of the table's own content whose message does not name it.
+  int RefuseFile() const {
+    ReportFaultyFile(text);
+    return -1;
   }
 
   [[gnu::format(printf, 1, 2)]] static int Fail(const char* format, ...) {

@@ -7,6 +7,7 @@
 #include "runtime/core/line_io.hpp"
 #include "runtime/core/messages.hpp"
 #include "runtime/core/text.hpp"
+#include "runtime/data/tables/table_files.hpp"
 
 namespace qel {
 namespace {
@@ -46,6 +47,7 @@ std::optional<int> ReadCount(const TableFile& file, std::size_t held, auto repor
   if (!RequireIntact(!std::isnan(count), file)) return std::nullopt;
   if (count < 1) {
     reportNotPositive();
+    ReportFaultyFile(file.name);
     return std::nullopt;
   }
   if (!CheckNumberCount(static_cast<double>(held) + std::trunc(count), file.name)) return std::nullopt;
@@ -96,6 +98,7 @@ std::optional<int> GridAxisCount(const TableFile& file, int requested) {
   }
   if (!isDeclared || declared == requested) return requested;
   MessageFprintf(stderr, "Table dimension does not correspond to input value (%d and %d).\n", declared, requested);
+  ReportFaultyFile(file.name);
   return std::nullopt;
 }
 
@@ -113,6 +116,7 @@ std::optional<GridShape> ReadGridShape(const TableFile& file, int axisCount) {
     if (!RequireIntact(size == std::trunc(size), file)) return std::nullopt;
     if (size < 1) {
       MessageFprintf(stderr, "The number of points for axis %zu is negative.\n", shape.sizes.size() + 1);
+      ReportFaultyFile(file.name);
       return std::nullopt;
     }
     if (!CheckNumberCount(shape.valueCount * size, file.name)) return std::nullopt;

@@ -1,6 +1,7 @@
 #include "runtime/data/tables/table_files.hpp"
 
 #include <utility>
+#include <vector>
 
 #include "runtime/core/messages.hpp"
 #include "runtime/core/paths.hpp"
@@ -49,7 +50,7 @@ TextLines ReadLines(std::FILE* stream) {
 
 }  // namespace
 
-File OpenTableFile(const GlobalSystem& system, const std::string& name, const char* mode) {
+File OpenTableFile(const GlobalSystem& system, const std::string& name, const char* mode, IfUnopened ifUnopened) {
   constexpr int longestName = 512;
   if (name.size() > longestName) {
     MessageFprintf(stderr, "\nFilename '%s' is too long\n(exceeds %d characters).\n", name.c_str(), longestName);
@@ -58,10 +59,18 @@ File OpenTableFile(const GlobalSystem& system, const std::string& name, const ch
 
   const std::string path = WithForwardSlashes(name);
   const std::string expanded = ExpandPath(system.runFiles, path);
-  File file(expanded, mode);
+  std::vector paths{expanded};
   const std::string& directory = GetWorkingDirectory(system.runFiles);
-  if (file || expanded != path || directory.empty()) return file;
-  return {directory + "/" + path, mode};
+  if (expanded == path && !directory.empty()) paths.push_back(directory + "/" + path);
+  for (const std::string& tried : paths) {
+    if (File file(tried, mode); file) return file;
+  }
+  if (ifUnopened == IfUnopened::staySilent) return {};
+  for (const std::string& tried : paths) {
+    if (!Exists(tried)) continue;
+    MessageFprintf(stderr, "\nWarning: file '%s' exists but cannot be read; it is passed over.\n", tried.c_str());
+  }
+  return {};
 }
 
 std::optional<TableHeader> ReadHeaderOfFile(const std::string& name, std::FILE* stream) {
@@ -94,6 +103,8 @@ bool IsTableCacheEnabled(GlobalSystem& system) { return system.context.Get<Table
 void ReportMissingTable(const std::string& name) {
   MessageFprintf(stderr, "\nImpossible to open file '%s'.\n", name.c_str());
 }
+
+void ReportFaultyFile(const std::string& name) { MessageFprintf(stderr, "\nCheck data of file '%s'.\n", name.c_str()); }
 
 void ReportMissingTableInLine(const std::string& name) {
   MessageFprintf(stderr, "Impossible to open file '%s'.", name.c_str());

@@ -11,9 +11,13 @@
 
 namespace qel {
 
+enum class IfUnopened { staySilent, warn };
+
 // Opens the name with its circuit name and environment variable expanded. A name that has neither is also tried in the
-// working directory.
-File OpenTableFile(const GlobalSystem& system, const std::string& name, const char* mode = "r");
+// working directory. With warn, an entry of that name that cannot be opened, such as a directory or a file that the
+// user may not read, is told of.
+File OpenTableFile(const GlobalSystem& system, const std::string& name, const char* mode = "r",
+                   IfUnopened ifUnopened = IfUnopened::staySilent);
 
 // ReadTableHeader, which also names the file if its header is faulty.
 std::optional<TableHeader> ReadHeaderOfFile(const std::string& name, std::FILE* stream);
@@ -29,7 +33,8 @@ void rtable_cache_mode(GlobalSystem& system, bool enabled);
 bool IsTableCacheEnabled(GlobalSystem& system);
 
 // The order in which every table is looked for: the cached copy, the file, the embedded copy. A file that opens wins
-// even if it then cannot be read, so that a user's faulty data is never silently replaced.
+// even if it then cannot be read, so that a user's faulty data is never silently replaced; one that does not open is
+// passed over with a warning.
 //   fetch(origin) and read(stream) give the table or nothing; reportMissing() is called if there is none anywhere.
 template <class Table>
 std::optional<Table> LookUpTable(GlobalSystem& system, const std::string& name, auto fetch, auto read,
@@ -37,7 +42,7 @@ std::optional<Table> LookUpTable(GlobalSystem& system, const std::string& name, 
   std::optional<Table> table = fetch(TableOrigin::cached);
   if (table) return table;
 
-  if (const File file = OpenTableFile(system, name)) {
+  if (const File file = OpenTableFile(system, name, "r", IfUnopened::warn)) {
     table = read(file.get());
     if (table && IsTableCacheEnabled(system)) TableRegistry<Table>::Add(system, name, *table, TableOrigin::cached);
   } else {
@@ -48,6 +53,8 @@ std::optional<Table> LookUpTable(GlobalSystem& system, const std::string& name, 
 }
 
 void ReportMissingTable(const std::string& name);
+// Names the file after a complaint about its data that does not.
+void ReportFaultyFile(const std::string& name);
 // The same without line ends, as the readers of text lines and of XY tables say it.
 void ReportMissingTableInLine(const std::string& name);
 

@@ -67,14 +67,18 @@ std::optional<Table> ReadTableFile(const std::string& name, std::FILE* stream, a
   return table;
 }
 
-// The cache holds a table as it was read, so that every reading converts it alike.
+// The cache holds a table as it was read, so that every reading converts it alike. Even a copy in memory bears the
+// name of its file, which a failed conversion names.
 template <class Table>
 std::optional<Table> ReadTable(GlobalSystem& system, const std::string& name, RequestedUnits units, auto fetch,
                                auto readData, void (&reportMissing)(const std::string&) = ReportMissingTable) {
   auto table = LookUpTable<Table>(
       system, name, [&](TableOrigin origin) { return fetch(system, name, origin); },
       [&](std::FILE* stream) { return ReadTableFile<Table>(name, stream, readData); }, [&] { reportMissing(name); });
-  if (table && !Convert(system, Quantities(*table), table->labels.units, units)) table.reset();
+  if (table && !Convert(system, Quantities(*table), table->labels.units, units)) {
+    ReportFaultyFile(name);
+    table.reset();
+  }
   return table;
 }
 

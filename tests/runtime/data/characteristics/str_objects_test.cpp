@@ -168,7 +168,8 @@ TEST_F(CharacteristicTest, RefusesWhatItCannotUse) {
   ExpectRefused(Create(grid, {"x", "y"}, Everywhere(1), Interpolation{4}), "interpolation type are 1,2 or 3");
   ExpectRefused(Create(grid, {"x", "y"}, Everywhere(3)), "Please check data from file");
   ExpectRefused(Create(grid, {"x", "y"}, {{1, 1}}), "2 boundary indicators where 4 are needed");
-  ExpectRefused(Create(File(familyFile), {"x", "y"}, Everywhere(3)), "unable to create multi 1D spline");
+  ExpectRefused(Create(File(familyFile), {"x", "y"}, Everywhere(3)),
+                "unable to create multi 1D spline.\n\nCheck data of file '");
   ExpectRefused(Create("1", VariableNames(513, "x")), "limited to 512");
   dimension = 3;
   ExpectRefused(strinit(system, File(familyFile), dimension, {"x"}, Interpolation::linear, Everywhere(1)),

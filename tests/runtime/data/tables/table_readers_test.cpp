@@ -1,5 +1,7 @@
 #include "runtime/data/tables/table_readers.hpp"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <functional>
 
@@ -121,6 +123,7 @@ TEST_F(TableFiles, FaultyFilesAreRefusedWithTheirMessageAndNotCached) {
   const std::string unreadable = "Cannot read file 'F'.\n";
   const std::string tooLarge = "The total number of points (more than 2147483647) in 'F' will reach machine limits.\n";
   const std::string checkHeader = "\nCheck header of file 'F'.\n";
+  const std::string checkData = "\nCheck data of file 'F'.\n";  // after each message that does not name it
 
   const std::tuple<Reader, std::string, std::string> cases[] = {
       {pairs, "", "\nFile 'F' is empty?\n"},
@@ -139,21 +142,22 @@ TEST_F(TableFiles, FaultyFilesAreRefusedWithTheirMessageAndNotCached) {
       {xy, "# Table format: XY\n# axis0_unit = m\n",
        "\nTrying to set axis 0 unit on table having only 2 axes.\n" + checkHeader},
       {grid, "1 1 0 0 0", "Unable to detect the dimension of the table in file 'F'.\n"},
-      {grid2, "# Table format: 3D\n", "Table dimension does not correspond to input value (3 and 2).\n"},
+      {grid2, "# Table format: 3D\n", "Table dimension does not correspond to input value (3 and 2).\n" + checkData},
       {grid2, "2", unreadable},
       {grid2, "1 1.5 0 0 0", unreadable},
-      {grid2, "2 0", "The number of points for axis 2 is negative.\n"},
+      {grid2, "2 0", "The number of points for axis 2 is negative.\n" + checkData},
       {grid2, "65536 32768", tooLarge},
       {grid2, "4294967297 1 0 0 0", tooLarge},
       {grid2, "2147483647 1 0 1 2", "Cannot read x values from file 'F'.\n"},
       {grid2, "2 2 0 1 0 1 5 6 7", "Cannot read u values from file 'F'.\n"},
-      {t1d, "0 1 0 0\n1 0", "The number of points for slice 2 is negative.\n"},
+      {t1d, "0 1 0 0\n1 0", "The number of points for slice 2 is negative.\n" + checkData},
       {t1d, "0 2147483647 1 2 3", unreadable},
       {t1d, "0 1 0 0\n1", unreadable},
       {t1d, "0 nan", unreadable},
       {t1d, "0 1 0 0\n1 2147483647", tooLarge},
-      {t3d, "0 -1e300", "The number of slices for T1D part 1 is negative.\n"},
-      {t3d, "0 1 0 1 0 0\n1 1 0 0.5", "The number of points for slice 2 (slice 1 in T1D part 2) is negative.\n"},
+      {t3d, "0 -1e300", "The number of slices for T1D part 1 is negative.\n" + checkData},
+      {t3d, "0 1 0 1 0 0\n1 1 0 0.5",
+       "The number of points for slice 2 (slice 1 in T1D part 2) is negative.\n" + checkData},
       {t3d, "0 2000000000 0 1 0 0", unreadable},
       {t3d, "0 1e300", tooLarge},
       {xy, "1 2\n3\n", unreadable},
@@ -165,9 +169,13 @@ TEST_F(TableFiles, FaultyFilesAreRefusedWithTheirMessageAndNotCached) {
     EXPECT_EQ(TakeErrorsAbout(path), message) << text;
   }
 
+  // Units that do not convert, also in the cached copy.
   const std::string path = scratch.Write("faulty", "# Table format: 1D\n# table_unit = s\n1 2\n");
-  EXPECT_FALSE(pairs(path));
-  EXPECT_THAT(printed.TakeErrors(), HasSubstr("\nUnable to convert table values from 's' to 'W'\n"));
+  for (int reading = 0; reading < 2; ++reading) {
+    EXPECT_FALSE(pairs(path));
+    EXPECT_THAT(TakeErrorsAbout(path),
+                testing::EndsWith("\nUnable to convert table values from 's' to 'W'\n" + checkData));
+  }
   EXPECT_TRUE(grid(path));
 }
 
@@ -212,6 +220,28 @@ TEST_F(TableFiles, CacheComesBeforeFileAndFileBeforeEmbeddedCopy) {
     EXPECT_EQ(value(), next);
     scratch.Write("t", "0 5");
   }
+}
+
+// As root, which reads anything, the entries that cannot be opened are a directory and a link that leads nowhere.
+TEST_F(TableFiles, AnEntryOfTheNameThatCannotBeOpenedIsPassedOverWithAWarning) {
+  scratch.Write("directory/inside", "");
+  ASSERT_EQ(symlink("nowhere", scratch.Path("link").c_str()), 0);
+  for (const std::string entry : {"directory", "link"}) {
+    const std::string name = "$QEL/" + entry;
+    const std::string warning =
+        "\nWarning: file '" + scratch.Path(entry) + "' exists but cannot be read; it is passed over.\n";
+    EXPECT_FALSE(rtable1d(system, name));
+    EXPECT_EQ(printed.TakeErrors(), warning + "\nImpossible to open file '" + name + "'.\n");
+
+    rtable1d_add_embedded(system, name, {0}, {1});
+    EXPECT_THAT(rtable1d(system, name)->values, ElementsAre(1));
+    EXPECT_EQ(printed.TakeErrors(), warning);
+  }
+
+  // Neither asking for the format nor for the tokens warns, as the reading that follows does.
+  EXPECT_EQ(GetTableFileFormat(system, "$QEL/link"), TableFormat::grid1d);
+  EXPECT_EQ(GetTableFileTokens(system, "$QEL/link"), TextSlots());
+  EXPECT_EQ(printed.errors, "");
 }
 
 TEST_F(TableFiles, NamesAreExpandedOrTriedInTheWorkingDirectory) {
