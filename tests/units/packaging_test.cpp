@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -242,6 +243,19 @@ TEST(DeliveredUnits, EachHasARowAndEachRowAnArchive) {
     EXPECT_THAT(units, Contains(testing::Field(&Packed::name, name))) << name << " has no row";
   }
   for (const Packed& row : units) EXPECT_THAT(delivered, Contains(row.name)) << row.name << " is not delivered";
+}
+
+// An archive that an earlier build left behind would let a unit that is no longer built pass its own tests.
+TEST(Master, RefusesAnArchiveThatNoUnitOfTheBuildDelivers) {
+  ASSERT_THAT(test::DeliveredUnits(), Not(Contains("Pump")));
+  const struct Stale {
+    Stale() { copy_file(UNITS_DIRECTORY "/Ulvenor.fmu", path, std::filesystem::copy_options::overwrite_existing); }
+    ~Stale() { remove(path); }
+    const std::filesystem::path path = UNITS_DIRECTORY "/Pump.fmu";
+  } stale;
+  EXPECT_THAT(
+      [] { host::BuiltUnit("Pump"); },
+      testing::ThrowsMessage<host::Error>(HasSubstr(stale.path.string() + " is delivered by no unit of this build")));
 }
 
 TEST(Master, SaysWhyAnArchiveCannotBeOpened) {
