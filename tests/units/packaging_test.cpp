@@ -245,6 +245,16 @@ TEST(DeliveredUnits, EachHasARowAndEachRowAnArchive) {
   for (const Packed& row : units) EXPECT_THAT(delivered, Contains(row.name)) << row.name << " is not delivered";
 }
 
+// Those that drive it, such as its physics against a closed form, are a suite named after it: TEST_F(Ulvenor, ...).
+TEST(DeliveredUnits, EachHasTestsOfItsOwn) {
+  const testing::UnitTest& program = *testing::UnitTest::GetInstance();
+  std::set<std::string> suites;
+  for (int i = 0; i < program.total_test_suite_count(); ++i) suites.insert(program.GetTestSuite(i)->name());
+  for (const std::string& name : test::DeliveredUnits()) {
+    EXPECT_TRUE(suites.contains(name)) << name << " has no tests of its own: no suite of units_test is named " << name;
+  }
+}
+
 // An archive that an earlier build left behind would let a unit that is no longer built pass its own tests.
 TEST(Master, RefusesAnArchiveThatNoUnitOfTheBuildDelivers) {
   ASSERT_THAT(test::DeliveredUnits(), Not(Contains("Pump")));
