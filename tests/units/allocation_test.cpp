@@ -69,6 +69,7 @@ const struct LeftAlone {
 } leftAlone[] = {{"Varsk", 10},     {"Brisota", 10},   {"Pellaro", 10},   {"Quindle", 10}, {"Hollind", 10},
                  {"Wendrix", 0.02}, {"Tamrelo", 0.02}, {"Ulvenor", 0.02}, {"Corvath", 10}};
 
+// A failure lists the rows by their units, not as bytes.
 void PrintTo(const LeftAlone& row, std::ostream* stream) { *stream << row.name; }
 
 TEST(Allocation, EachDeliveredUnitHasARowAndEachRowAnArchive) {

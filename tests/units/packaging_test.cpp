@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -60,6 +61,9 @@ const std::vector<Packed> units = {
     {"Tamrelo", newer, 4, 2, 1},     {"Varsk", older, 2, 2, 0},   {"Wendrix", newer, 3, 1, 2},
     {"Brisota", older, 2, 1, 0},     {"Hollind", older, 2, 2, 0}, {"Ulvenor", newer, 1, 3, 2},
 };
+
+// A failure lists the rows by their units, not as bytes.
+void PrintTo(const Packed& row, std::ostream* stream) { *stream << row.name; }
 
 const Packed& RowOf(const std::string& name) {
   const auto row = std::ranges::find(units, name, &Packed::name);
