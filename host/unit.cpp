@@ -1,6 +1,8 @@
 #include "host/unit.hpp"
 
+#include <algorithm>
 #include <map>
+#include <sstream>
 
 #include "host/unpacked_archive.hpp"
 
@@ -59,6 +61,19 @@ Variable Unit::Find(std::string_view variableName) const {
   return found->second;
 }
 
-Unit BuiltUnit(std::string_view name) { return Unit(UNITS_DIRECTORY "/" + std::string(name) + ".fmu"); }
+std::vector<std::string> DeliveredUnits() {
+  std::vector<std::string> names;
+  std::istringstream list(DELIVERED_UNITS);
+  for (std::string name; std::getline(list, name, ',');) names.push_back(name);
+  return names;
+}
+
+Unit BuiltUnit(std::string_view name) {
+  const std::string path = UNITS_DIRECTORY "/" + std::string(name) + ".fmu";
+  const std::vector<std::string> delivered = DeliveredUnits();
+  if (std::ranges::find(delivered, name) == delivered.end())
+    throw Error(path + " is delivered by no unit of this build");
+  return Unit(path);
+}
 
 }  // namespace host

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/error.hpp"
 #include "host/library.hpp"
@@ -41,7 +42,11 @@ class Unit {
   std::shared_ptr<const Contents> contents_;
 };
 
-// Opens the archive that this build made, as in BuiltUnit("Wendrix").
+// The units whose archives this build delivers to build/fmus/, as add_fmu records them: "Brisota", "Corvath", ...
+std::vector<std::string> DeliveredUnits();
+
+// Opens the archive that this build made, as in BuiltUnit("Wendrix"). Throws Error for a unit that this build does
+// not deliver, even where an earlier build left its archive.
 Unit BuiltUnit(std::string_view name);
 
 }  // namespace host

@@ -1,12 +1,15 @@
 // What must hold for any model, whichever this program is linked with.
 
+#include <string>
+
 #include "tests/runtime/model/model_fixture.hpp"
 
 namespace qel {
 namespace {
 
-// A point away from zero, where every connection carries something.
-struct RunningModel : testing::Test, TestModel {
+// A point away from zero, where every connection carries something. The parameter is the model's name, so that a
+// failure names it: RunningModel.OneEvaluationSettlesEveryVariable/Ulvenor.
+struct RunningModel : testing::TestWithParam<std::string>, TestModel {
   RunningModel() : TestModel(UnitDefinition()) {
     for (std::size_t i = 0; i < system->inputs.size(); ++i) system->inputs[i] = 1e-5 * (i + 1) * (i + 1);
     for (std::size_t i = 0; i < model->definition().states.size(); ++i) system->states[i] = 1e-3 * (i + 1);
@@ -14,7 +17,7 @@ struct RunningModel : testing::Test, TestModel {
   }
 };
 
-TEST_F(RunningModel, PartialRecalculationEqualsAFullOneAndLeavesTheVariables) {
+TEST_P(RunningModel, PartialRecalculationEqualsAFullOneAndLeavesTheVariables) {
   for (int changed = 0; changed < system->explicitStateCount; ++changed) {
     Evaluate(CallFlag::locked);
     const std::vector<double> before(system->variables.begin(), system->variables.end());
@@ -33,11 +36,14 @@ TEST_F(RunningModel, PartialRecalculationEqualsAFullOneAndLeavesTheVariables) {
 }
 
 // A statement that reads a variable before the statement that writes it would lag by one evaluation.
-TEST_F(RunningModel, OneEvaluationSettlesEveryVariable) {
+TEST_P(RunningModel, OneEvaluationSettlesEveryVariable) {
   const std::vector<double> first(system->variables.begin(), system->variables.end());
   Evaluate(CallFlag::free);
   EXPECT_THAT(system->variables, testing::Pointwise(testing::DoubleEq(), first));
 }
+
+INSTANTIATE_TEST_SUITE_P(, RunningModel, testing::Values(std::string(UnitDefinition().name)),
+                         [](const auto& model) { return model.param; });
 
 }  // namespace
 }  // namespace qel

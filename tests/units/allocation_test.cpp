@@ -2,11 +2,14 @@
 // that is denied fails a call, not the host.
 //
 // A unit carries its own operator new, so requests are counted at malloc. That is why this is a program of its own.
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "bench/rigs.hpp"
 
@@ -42,6 +45,9 @@ void* aligned_alloc(std::size_t alignment, std::size_t size) noexcept {
 
 namespace {
 
+using testing::Contains;
+using testing::Field;
+
 long AllocationsIn(auto&& work) {
   const long before = allocations;
   work();
@@ -56,14 +62,27 @@ TEST(Allocation, IsCountedInsideAUnit) {
   }
 }
 
+// Each delivered unit with its longest step.
+const struct LeftAlone {
+  std::string name;
+  double longStep;
+} leftAlone[] = {{"Varsk", 10},     {"Brisota", 10},   {"Pellaro", 10},   {"Quindle", 10}, {"Hollind", 10},
+                 {"Wendrix", 0.02}, {"Tamrelo", 0.02}, {"Ulvenor", 0.02}, {"Corvath", 10}};
+
+// A failure lists the rows by their units, not as bytes.
+void PrintTo(const LeftAlone& row, std::ostream* stream) { *stream << row.name; }
+
+TEST(Allocation, EachDeliveredUnitHasARowAndEachRowAnArchive) {
+  const std::vector<std::string> delivered = host::DeliveredUnits();
+  for (const std::string& name : delivered) {
+    EXPECT_THAT(leftAlone, Contains(Field(&LeftAlone::name, name))) << name << " has no row in leftAlone";
+  }
+  for (const LeftAlone& row : leftAlone) EXPECT_THAT(delivered, Contains(row.name)) << row.name << " is not delivered";
+}
+
 // With its inputs at rest, in steps both short and long: 1000 s of simulated time, or 3 million fixed steps.
 TEST(Allocation, NoneInAUnitLeftAlone) {
-  const struct {
-    const char* name;
-    double longStep;
-  } units[] = {{"Varsk", 10},     {"Brisota", 10},   {"Pellaro", 10},   {"Quindle", 10}, {"Hollind", 10},
-               {"Wendrix", 0.02}, {"Tamrelo", 0.02}, {"Ulvenor", 0.02}, {"Corvath", 10}};
-  for (const auto& row : units) {
+  for (const LeftAlone& row : leftAlone) {
     host::Instance unit(host::BuiltUnit(row.name));
     unit.Initialize();
     unit.Step(1e-5);

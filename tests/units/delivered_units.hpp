@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "host/unit.hpp"
+
 namespace test {
 
 // "Brisota,Corvath,..."
@@ -15,7 +17,7 @@ inline std::vector<std::string> NamesIn(const std::string& list) {
   return names;
 }
 
-inline std::vector<std::string> DeliveredUnits() { return NamesIn(DELIVERED_UNITS); }
+using host::DeliveredUnits;
 
 // Those of the older template, with the QEL interface.
 inline std::vector<std::string> DeliveredOlderUnits() { return NamesIn(DELIVERED_OLDER_UNITS); }

@@ -11,6 +11,9 @@ namespace {
 using testing::HasSubstr;
 
 using DriveUnitsTest = test::TemplateTest;
+using Pellaro = test::TemplateTest;
+using Quindle = test::TemplateTest;
+using Varsk = test::TemplateTest;
 
 struct Motor : host::Instance {
   Motor() : Instance(host::BuiltUnit("Pellaro")) { Apply(3000, 4, 400); }
@@ -22,7 +25,7 @@ struct Motor : host::Instance {
   }
 };
 
-TEST_F(DriveUnitsTest, TheMotorGivesItsWorkedValuesWithBothSolvers) {
+TEST_F(Pellaro, GivesItsWorkedValuesWithBothSolvers) {
   Motor motor;
   motor.Initialize();
   motor.Step(0.1);
@@ -38,7 +41,7 @@ TEST_F(DriveUnitsTest, TheMotorGivesItsWorkedValuesWithBothSolvers) {
   EXPECT_NEAR(euler["T_shaft"].Get(), 2.5358706349, 1e-9);
 }
 
-TEST_F(DriveUnitsTest, TheMotorFollowsItsLimitsThroughADriveCycle) {
+TEST_F(Pellaro, FollowsItsLimitsThroughADriveCycle) {
   const auto atRatedPower = [](double speed) { return 6000 / (speed * std::numbers::pi / 30); };
   const struct {
     double speed, demand, voltage, target;
@@ -66,7 +69,7 @@ TEST_F(DriveUnitsTest, TheMotorFollowsItsLimitsThroughADriveCycle) {
   }
 }
 
-TEST_F(DriveUnitsTest, TheMotorReadsItsMapsWithoutAUnitsFile) {
+TEST_F(Pellaro, ReadsItsMapsWithoutAUnitsFile) {
   Motor motor;
   motor["characterization@emd_TableMachine"].Set(2);
   motor["initial_torque@emd_TableMachine"].Set(60.5655);
@@ -77,7 +80,7 @@ TEST_F(DriveUnitsTest, TheMotorReadsItsMapsWithoutAUnitsFile) {
   EXPECT_NEAR(motor["T_shaft"].Get(), 168.331165721 + (60.5655 - 168.331165721) * std::exp(-1), 1e-3);
 }
 
-TEST_F(DriveUnitsTest, TheTransmissionGivesItsWorkedValues) {
+TEST_F(Quindle, GivesItsWorkedValues) {
   host::Instance transmission(host::BuiltUnit("Quindle"));
   transmission.Initialize();
   transmission["T_shaft"].Set(1);
@@ -92,7 +95,7 @@ TEST_F(DriveUnitsTest, TheTransmissionGivesItsWorkedValues) {
   EXPECT_NEAR(transmission["output@powersensor_rotary_1"].Get(), -5000, 1e-9);
 }
 
-TEST_F(DriveUnitsTest, TheSupplyHoldsItsVoltageAboveItsReference) {
+TEST_F(Varsk, HoldsItsVoltageAboveItsReference) {
   host::Instance supply(host::BuiltUnit("Varsk"));
   supply["I_low"].Set(1);
   supply["I_high"].Set(2);

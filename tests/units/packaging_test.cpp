@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -59,6 +61,9 @@ const std::vector<Packed> units = {
     {"Tamrelo", newer, 4, 2, 1},     {"Varsk", older, 2, 2, 0},   {"Wendrix", newer, 3, 1, 2},
     {"Brisota", older, 2, 1, 0},     {"Hollind", older, 2, 2, 0}, {"Ulvenor", newer, 1, 3, 2},
 };
+
+// A failure lists the rows by their units, not as bytes.
+void PrintTo(const Packed& row, std::ostream* stream) { *stream << row.name; }
 
 const Packed& RowOf(const std::string& name) {
   const auto row = std::ranges::find(units, name, &Packed::name);
@@ -242,6 +247,29 @@ TEST(DeliveredUnits, EachHasARowAndEachRowAnArchive) {
     EXPECT_THAT(units, Contains(testing::Field(&Packed::name, name))) << name << " has no row";
   }
   for (const Packed& row : units) EXPECT_THAT(delivered, Contains(row.name)) << row.name << " is not delivered";
+}
+
+// Those that drive it, such as its physics against a closed form, are a suite named after it: TEST_F(Ulvenor, ...).
+TEST(DeliveredUnits, EachHasTestsOfItsOwn) {
+  const testing::UnitTest& program = *testing::UnitTest::GetInstance();
+  std::set<std::string> suites;
+  for (int i = 0; i < program.total_test_suite_count(); ++i) suites.insert(program.GetTestSuite(i)->name());
+  for (const std::string& name : test::DeliveredUnits()) {
+    EXPECT_TRUE(suites.contains(name)) << name << " has no tests of its own: no suite of units_test is named " << name;
+  }
+}
+
+// An archive that an earlier build left behind would let a unit that is no longer built pass its own tests.
+TEST(Master, RefusesAnArchiveThatNoUnitOfTheBuildDelivers) {
+  ASSERT_THAT(test::DeliveredUnits(), Not(Contains("Pump")));
+  const struct Stale {
+    Stale() { copy_file(UNITS_DIRECTORY "/Ulvenor.fmu", path, std::filesystem::copy_options::overwrite_existing); }
+    ~Stale() { remove(path); }
+    const std::filesystem::path path = UNITS_DIRECTORY "/Pump.fmu";
+  } stale;
+  EXPECT_THAT(
+      [] { host::BuiltUnit("Pump"); },
+      testing::ThrowsMessage<host::Error>(HasSubstr(stale.path.string() + " is delivered by no unit of this build")));
 }
 
 TEST(Master, SaysWhyAnArchiveCannotBeOpened) {

@@ -32,11 +32,11 @@ struct Plant : host::Instance {
   }
 };
 
-struct TamreloTest : test::TemplateTest {
+struct Tamrelo : test::TemplateTest {
   const host::Unit unit = host::BuiltUnit("Tamrelo");
 };
 
-TEST_F(TamreloTest, TheDefaultPlantGivesItsWorkedValues) {
+TEST_F(Tamrelo, TheDefaultPlantGivesItsWorkedValues) {
   Plant plant(unit);
   plant.Initialize();
   plant.Step(0.1);
@@ -45,7 +45,7 @@ TEST_F(TamreloTest, TheDefaultPlantGivesItsWorkedValues) {
   EXPECT_NEAR(plant.Machine("I").Get() / 7.02358220, 1, 1e-7);
 }
 
-TEST_F(TamreloTest, AVariableStepRunFollowsTheLag) {
+TEST_F(Tamrelo, AVariableStepRunFollowsTheLag) {
   Plant plant(unit);
   plant["run_type@solver"].Set(test::dynamic);
   plant.Initialize({.stopTime = 1});
@@ -55,7 +55,7 @@ TEST_F(TamreloTest, AVariableStepRunFollowsTheLag) {
   }
 }
 
-TEST_F(TamreloTest, PowerIsConservedInEveryQuadrant) {
+TEST_F(Tamrelo, PowerIsConservedInEveryQuadrant) {
   for (const double demand : {4.0, -4.0}) {
     for (const double speed : {3000.0, -3000.0}) {
       Plant plant(unit, demand, LoadVelocity(speed));
@@ -72,7 +72,7 @@ TEST_F(TamreloTest, PowerIsConservedInEveryQuadrant) {
   }
 }
 
-TEST_F(TamreloTest, TheLimitsAreThoseOfTorquePowerAndSpeedInTheHostsUnits) {
+TEST_F(Tamrelo, TheLimitsAreThoseOfTorquePowerAndSpeedInTheHostsUnits) {
   const double atRatedPower = 6000 / (9900 * radPerSecondPerRpm);
   const double beyondTop = 6000 / (12000 * radPerSecondPerRpm);
   const double cases[][3] = {{0, -6, 6},
@@ -93,7 +93,7 @@ TEST_F(TamreloTest, TheLimitsAreThoseOfTorquePowerAndSpeedInTheHostsUnits) {
 }
 
 // The machine can give 10 Nm as a motor and 4 Nm as a generator, and is asked for more than either.
-TEST_F(TamreloTest, EachTransitionTypeCarriesTheLimitAcrossZeroSpeed) {
+TEST_F(Tamrelo, EachTransitionTypeCarriesTheLimitAcrossZeroSpeed) {
   const double speeds[] = {20, -5, -20, 5};
   const auto blended = [](double speed) { return 7 + 3 * std::tanh(0.3 * speed); };
   const double limits[][4] = {{10, 4, 4, 10}, {blended(20), blended(-5), blended(-20), blended(5)}, {10, 10, 4, 4}};
@@ -118,7 +118,7 @@ TEST_F(TamreloTest, EachTransitionTypeCarriesTheLimitAcrossZeroSpeed) {
   }
 }
 
-TEST_F(TamreloTest, TheEmbeddedMapsAgreeInBothAxisOrders) {
+TEST_F(Tamrelo, TheEmbeddedMapsAgreeInBothAxisOrders) {
   for (const int order : {1, 2}) {
     Plant plant(unit);
     plant.UseTables(order);
@@ -129,7 +129,7 @@ TEST_F(TamreloTest, TheEmbeddedMapsAgreeInBothAxisOrders) {
   }
 }
 
-TEST_F(TamreloTest, EverySelectorFindsAMapWithItsAxes) {
+TEST_F(Tamrelo, EverySelectorFindsAMapWithItsAxes) {
   for (int selector = 1; selector <= 4; ++selector) {
     std::vector<double> readings[2];
     for (const int order : {1, 2}) {
@@ -147,7 +147,7 @@ TEST_F(TamreloTest, EverySelectorFindsAMapWithItsAxes) {
   }
 }
 
-TEST_F(TamreloTest, AFileOfTheInstallationWinsOverTheEmbeddedMap) {
+TEST_F(Tamrelo, AFileOfTheInstallationWinsOverTheEmbeddedMap) {
   const test::ScratchDirectory installation;
   const test::ScopedVariable root("QEL", installation.path());
   installation.Write("libemd/data/TM_TorqueMax_W.data",
@@ -159,7 +159,7 @@ TEST_F(TamreloTest, AFileOfTheInstallationWinsOverTheEmbeddedMap) {
 }
 
 // Each fault is told in its own words, and the file is named once in the same report, before the run ends.
-TEST_F(TamreloTest, AFaultyFileOfTheInstallationIsNamedAndEndsTheRun) {
+TEST_F(Tamrelo, AFaultyFileOfTheInstallationIsNamedAndEndsTheRun) {
   const std::pair<std::string, std::string> cases[] = {
       {"TM_TorqueMax_W", "# Table format: 2D\n2 2 0 1 0 1 1 2 3 4\n"},
       {"TM_Losses_WT_2", "# Table format: 2D\n2 0\n"},
@@ -189,7 +189,7 @@ TEST_F(TamreloTest, AFaultyFileOfTheInstallationIsNamedAndEndsTheRun) {
 }
 
 // The directory stands for any entry that cannot be opened, such as a file that the user may not read.
-TEST_F(TamreloTest, AnEntryOfTheInstallationThatCannotBeReadIsPassedOverWithAWarning) {
+TEST_F(Tamrelo, AnEntryOfTheInstallationThatCannotBeReadIsPassedOverWithAWarning) {
   const test::ScratchDirectory installation;
   const test::ScopedVariable root("QEL", installation.path());
   const std::string map = installation.Path("libemd/data/TM_TorqueMax_W.data");
@@ -202,7 +202,7 @@ TEST_F(TamreloTest, AnEntryOfTheInstallationThatCannotBeReadIsPassedOverWithAWar
   EXPECT_THAT(plant.log(), testing::ElementsAre(test::Logged(fmi2Warning, "model", warning)));
 }
 
-TEST_F(TamreloTest, DirectionalDerivativesAreThoseOfTheLag) {
+TEST_F(Tamrelo, DirectionalDerivativesAreThoseOfTheLag) {
   for (const auto& [demand, slope] : {std::pair{4, 10}, {7, 0}}) {
     Plant plant(unit, demand);
     plant.Initialize();
@@ -214,7 +214,7 @@ TEST_F(TamreloTest, DirectionalDerivativesAreThoseOfTheLag) {
   }
 }
 
-TEST_F(TamreloTest, ADirectionalDerivativeThatIsNotFiniteIsAnError) {
+TEST_F(Tamrelo, ADirectionalDerivativeThatIsNotFiniteIsAnError) {
   Plant plant(unit);
   plant.Initialize();
   plant.Step(0.01);
@@ -237,7 +237,7 @@ TEST_F(TamreloTest, ADirectionalDerivativeThatIsNotFiniteIsAnError) {
   plant.Step(0.01);
 }
 
-TEST_F(TamreloTest, ABadParameterIsFatalAtTheStartAndFailsTheStepLater) {
+TEST_F(Tamrelo, ABadParameterIsFatalAtTheStartAndFailsTheStepLater) {
   Plant refused(unit);
   refused.Machine("time_constant").Set(0);
   refused.EnterInitializationMode();
@@ -250,7 +250,7 @@ TEST_F(TamreloTest, ABadParameterIsFatalAtTheStartAndFailsTheStepLater) {
   EXPECT_EQ(test::TryStep(running, 0, 1e-3), fmi2Error);
 }
 
-TEST_F(TamreloTest, InstancesWithAndWithoutTablesDoNotDisturbEachOther) {
+TEST_F(Tamrelo, InstancesWithAndWithoutTablesDoNotDisturbEachOther) {
   const auto start = [&](bool tables) {
     auto plant = std::make_unique<Plant>(unit);
     if (tables) plant->UseTables(2);
