@@ -207,7 +207,7 @@ class FramedModel final : public Model {
 
 template <class Circuit, const ModelDefinition& tables>
 std::unique_ptr<Model> MakeModel() {
-  static_assert(CheckTables<tables>(), "a row of the model's tables breaks a rule of runtime/model/table_checks.hpp");
+  CheckTables<tables>();  // a constant evaluation, which a row that breaks a rule ends with the table, row and rule
   return std::make_unique<FramedModel<Circuit, tables>>();
 }
 

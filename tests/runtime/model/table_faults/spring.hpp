@@ -35,4 +35,7 @@ constexpr Variable variables[] = {
 };
 enum StateIndex : int { positionState, velocityState };
 
+// A variable that the enumeration would have and the table lacks, as one whose row was forgotten.
+constexpr int forgotten = std::size(variables);
+
 }  // namespace qel
