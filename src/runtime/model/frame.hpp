@@ -32,7 +32,12 @@ class Network {
   void Recompute(PartialFrame&, int) {}
 
  protected:
-  BoundInstance Bind(const Instance& instance) const { return model_.Bind(instance); }
+  // A component's initializer, as in `Pump pump_{Bind<pump>()};`, which does not compile if the class is of another
+  // type than the instance.
+  template <const Instance& instance>
+  Binding<instance> Bind() const {
+    return Binding<instance>(model_.Bind(instance));
+  }
 
   const std::span<double> v;  // the variables
 
