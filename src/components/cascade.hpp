@@ -86,8 +86,8 @@ class Controllers : public Network {
     });
   }
 
-  PidController positionLoop_{Bind(positionLoop)};
-  PidController speedLoop_{Bind(speedLoop)};
+  PidController positionLoop_{Bind<positionLoop>()};
+  PidController speedLoop_{Bind<speedLoop>()};
 };
 
 }  // namespace qel::cascade

@@ -61,7 +61,7 @@ class MachineNetwork : public Network {
     return {v[Index::temperature], v[Index::voltage], v[Index::rotorSpeed], v[Index::torque]};
   }
 
-  Machine machine_{Bind(machine)};
+  Machine machine_{Bind<machine>()};
 };
 
 }  // namespace qel

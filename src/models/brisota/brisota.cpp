@@ -76,7 +76,7 @@ class ProfileFollower : public Controllers<VariableIndex> {
   }
 
  private:
-  StagedSignal profile_{Bind(profile)};
+  StagedSignal profile_{Bind<profile>()};
 };
 
 constexpr ModelDefinition definition{

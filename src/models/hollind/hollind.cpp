@@ -113,8 +113,8 @@ class Elevator : public Network {
     });
   }
 
-  RotaryLoad load_{Bind(load)};
-  Arm arm_{Bind(arm)};
+  RotaryLoad load_{Bind<load>()};
+  Arm arm_{Bind<arm>()};
 };
 
 constexpr ModelDefinition definition{

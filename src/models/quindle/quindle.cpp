@@ -151,12 +151,12 @@ class Transmission : public Network {
   }
 
  private:
-  MotionSensor speedSensor_{Bind(speedSensor)};
-  Reducer reducer_{Bind(reducer)};
-  PowerSensor shaftSensor_{Bind(shaftSensor)};
-  Constant pitch_{Bind(pitch)};
-  MotionSensor positionSensor_{Bind(positionSensor)};
-  PowerSensor rodSensor_{Bind(rodSensor)};
+  MotionSensor speedSensor_{Bind<speedSensor>()};
+  Reducer reducer_{Bind<reducer>()};
+  PowerSensor shaftSensor_{Bind<shaftSensor>()};
+  Constant pitch_{Bind<pitch>()};
+  MotionSensor positionSensor_{Bind<positionSensor>()};
+  PowerSensor rodSensor_{Bind<rodSensor>()};
 };
 
 constexpr ModelDefinition definition{

@@ -281,12 +281,12 @@ class Plant : public MachineNetwork<VariableIndex, machine> {
     });
   }
 
-  PowerSensor feedSensor_{Bind(feedSensor)};
-  PowerSensor returnSensor_{Bind(returnSensor)};
-  MotionSensor speedSensor_{Bind(speedSensor)};
-  Reducer reducer_{Bind(reducer)};
-  PowerSensor shaftSensor_{Bind(shaftSensor)};
-  Constant pitch_{Bind(pitch)};
+  PowerSensor feedSensor_{Bind<feedSensor>()};
+  PowerSensor returnSensor_{Bind<returnSensor>()};
+  MotionSensor speedSensor_{Bind<speedSensor>()};
+  Reducer reducer_{Bind<reducer>()};
+  PowerSensor shaftSensor_{Bind<shaftSensor>()};
+  Constant pitch_{Bind<pitch>()};
 };
 
 constexpr ModelDefinition definition{

@@ -119,8 +119,8 @@ class SlidingLoad : public Network {
     });
   }
 
-  Mass mass_{Bind(mass)};
-  MotionSensor sensor_{Bind(sensor)};
+  Mass mass_{Bind<mass>()};
+  MotionSensor sensor_{Bind<sensor>()};
 };
 
 constexpr ModelDefinition definition{

@@ -134,9 +134,9 @@ class Supply : public Network {
   }
 
  private:
-  Constant setting_{Bind(setting)};
-  PowerSensor lowSensor_{Bind(lowSensor)};
-  PowerSensor highSensor_{Bind(highSensor)};
+  Constant setting_{Bind<setting>()};
+  PowerSensor lowSensor_{Bind<lowSensor>()};
+  PowerSensor highSensor_{Bind<highSensor>()};
 };
 
 constexpr ModelDefinition definition{

@@ -5,6 +5,7 @@
 // evaluation.
 #pragma once
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <string_view>
@@ -55,6 +56,33 @@ consteval void RequireParameter(bool found) {
   if (!found) throw "no parameter of this name and kind in the type's table";
 }
 
+// Whether a class made for one table reads the values of a type where they are: the type has parameters, and each is,
+// by name, where the class looks for it among those of its kind. So a family's types may lack the last of a kind.
+constexpr bool ReadsAsItsOwn(std::span<const Parameter> classTable, std::span<const Parameter> typeTable) {
+  if (typeTable.empty()) return false;
+  for (const ParamType kind : {ParamType::integer, ParamType::real, ParamType::text}) {
+    auto own = classTable.begin();
+    for (const Parameter& parameter : typeTable) {
+      if (parameter.type != kind) continue;
+      own = std::find_if(own, classTable.end(), [&](const Parameter& candidate) { return candidate.type == kind; });
+      if (own == classTable.end() || own->name != parameter.name) return false;
+      ++own;
+    }
+  }
+  return true;
+}
+
+// Ends the constant evaluation of a class bound to an instance of a type whose values it would misread. The compiler's
+// report names the class and the instance, and the line that binds, in the lines above: "In instantiation of
+// 'qel::Binding<instance>::operator Class() const [with Class = qel::Mass; const qel::Instance& instance =
+// qel::ulvenor::{anonymous}::sensor]': ulvenor.cpp:122:28: required from here".
+template <class Class, const Instance& instance>
+consteval void RequireOwnType() {
+  if (!ReadsAsItsOwn(Class::parameterTable, instance.type.parameters)) {
+    throw "the class is bound to an instance of a type with other parameters, and would read them as its own";
+  }
+}
+
 // The base of a type's class, which adds an accessor for each parameter and its store:
 //   double ratio() const { return Real("ratio"); }
 // Names are looked up by the compiler. The types of a family can share one class if they keep the positions of the
@@ -62,6 +90,8 @@ consteval void RequireParameter(bool found) {
 template <const auto& parameters>
 class Component : public BoundInstance {
  public:
+  static constexpr std::span<const Parameter> parameterTable{parameters};
+
   explicit Component(const BoundInstance& instance) : BoundInstance(instance) {}
 
  protected:
@@ -83,6 +113,24 @@ class Component : public BoundInstance {
   double Real(Position<ParamType::real> position) const { return reals[position.index]; }
   int Integer(Position<ParamType::integer> position) const { return integers[position.index]; }
   const std::string& Text(Position<ParamType::text> position) const { return texts[position.index]; }
+};
+
+// An instance with its values, as Network::Bind gives it. It becomes the class that it initializes, so the compiler
+// knows both, and checks that the class reads the instance's values as its own.
+template <const Instance& instance>
+class Binding {
+ public:
+  explicit Binding(const BoundInstance& bound) : bound_(bound) {}
+
+  template <class Class>
+  requires requires { Class::parameterTable; }
+  operator Class() const {  // implicit, as the initializer of a network's member
+    RequireOwnType<Class, instance>();
+    return Class(bound_);
+  }
+
+ private:
+  BoundInstance bound_;
 };
 
 // What a component's calculation knows of the evaluation that it is part of.

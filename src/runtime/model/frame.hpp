@@ -32,7 +32,12 @@ class Network {
   void Recompute(PartialFrame&, int) {}
 
  protected:
-  BoundInstance Bind(const Instance& instance) const { return model_.Bind(instance); }
+  // A component's initializer, as in `Pump pump_{Bind<pump>()};`, which does not compile if the class is of another
+  // type than the instance.
+  template <const Instance& instance>
+  Binding<instance> Bind() const {
+    return Binding<instance>(model_.Bind(instance));
+  }
 
   const std::span<double> v;  // the variables
 
@@ -207,7 +212,7 @@ class FramedModel final : public Model {
 
 template <class Circuit, const ModelDefinition& tables>
 std::unique_ptr<Model> MakeModel() {
-  static_assert(CheckTables<tables>(), "a row of the model's tables breaks a rule of runtime/model/table_checks.hpp");
+  CheckTables<tables>();  // a constant evaluation, which a row that breaks a rule ends with the table, row and rule
   return std::make_unique<FramedModel<Circuit, tables>>();
 }
 

@@ -79,9 +79,9 @@ consteval void CheckRows(std::integer_sequence<int, row...>) {
   (CheckRow<tables, table, row>(), ...);
 }
 
-// True, or not a constant.
+// A constant only if every row keeps its rules.
 template <const ModelDefinition& tables>
-consteval bool CheckTables() {
+consteval void CheckTables() {
   CheckRows<tables, Table::instances>(std::make_integer_sequence<int, tables.instances.size()>());
   CheckRows<tables, Table::variables>(std::make_integer_sequence<int, tables.variables.size()>());
   CheckRows<tables, Table::states>(std::make_integer_sequence<int, tables.states.size()>());
@@ -89,7 +89,6 @@ consteval bool CheckTables() {
   CheckRows<tables, Table::inputs>(std::make_integer_sequence<int, tables.inputs.size()>());
   CheckRows<tables, Table::outputs>(std::make_integer_sequence<int, tables.outputs.size()>());
   CheckRows<tables, Table::parameterValues>(std::make_integer_sequence<int, tables.parameterValues.size()>());
-  return true;
 }
 
 }  // namespace qel

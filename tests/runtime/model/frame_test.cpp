@@ -83,8 +83,8 @@ class Tank : public Network {
   void Recompute(PartialFrame& frame, int) { Evaluate(frame); }
 
  private:
-  Timer timer_{Bind(timer)};
-  Valve valve_{Bind(valve)};
+  Timer timer_{Bind<timer>()};
+  Valve valve_{Bind<valve>()};
 };
 
 constexpr ModelDefinition tank{.name = "Tank",
@@ -125,6 +125,25 @@ TEST(FramedModel, RefusesToBindAnInstanceWithParametersThatTheTablesDoNotList) {
   EXPECT_THAT([] { forgetfulTank.make(); },
               testing::ThrowsMessage<std::logic_error>(
                   "ForgetfulTank binds TIMER instance 1 (timer), which has parameters but is not in its instances[]"));
+}
+
+// The valve's class may serve the types of its family: those whose parameters it finds where their values are, kind by
+// kind. Bound to another, it does not compile (table_faults/bound_to_another_type.cpp).
+TEST(Component, ReadsTheValuesOfItsFamilyAndOfNoOtherType) {
+  const auto [gain, fault, capacity] = valveParameters;
+  const Parameter withoutCapacity[] = {gain, fault};
+  const Parameter withoutFault[] = {gain, capacity};
+  const Parameter integerFirst[] = {fault, gain, capacity};
+  const Parameter withoutGain[] = {fault, capacity};  // its capacity would be read as the gain
+  const Parameter withALeak[] = {gain, fault, capacity, {ParamType::real, "leak", "leak", "m**3/s", "0"}};
+  const struct {
+    std::span<const Parameter> type;
+    bool read;
+  } cases[] = {{valveParameters, true}, {withoutCapacity, true}, {withoutFault, true},     {integerFirst, true},
+               {withoutGain, false},    {withALeak, false},      {timerParameters, false}, {{}, false}};
+  for (std::size_t row = 0; row < std::size(cases); ++row) {
+    EXPECT_EQ(ReadsAsItsOwn(valveParameters, cases[row].type), cases[row].read) << "row " << row;
+  }
 }
 
 TEST_F(FrameTest, AStartOfRunKeepsTheHostsValuesAndFollowsItsGlobalParameters) {

@@ -73,7 +73,7 @@ class Decay : public Network {
     SystemExit(probe_.exitCode());
   }
 
-  Probe probe_{Bind(instances[0])};
+  Probe probe_{Bind<instances[0]>()};
 };
 
 constexpr ModelDefinition definition{

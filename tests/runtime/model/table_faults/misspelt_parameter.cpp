@@ -1,5 +1,5 @@
-// Refused: Component<qel::springParameters>::Position<qel::ParamType::real>.*stifness.*no parameter of this name and
-// kind
+// Refused: Component<qel::springParameters>::Position<qel::ParamType::real>.*stifness
+// Refused: no parameter of this name and kind in the type's table
 #include "tests/runtime/model/table_faults/spring.hpp"
 
 namespace qel {

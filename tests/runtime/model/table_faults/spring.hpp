@@ -15,7 +15,9 @@ struct Spring : Component<springParameters> {
   double stiffness() const { return Real("stiffness"); }
 };
 
-class Idle : public Network {
+// A network with nothing to do but bind the spring's class, to the spring unless a file binds it wrongly.
+template <const Instance& bound>
+class IdleOn : public Network {
  public:
   using Network::Network;
   void Initialize(GlobalSystem&) {}
@@ -23,8 +25,9 @@ class Idle : public Network {
   void Evaluate(Frame&) {}
 
  private:
-  Spring spring_{Bind(spring)};
+  Spring spring_{Bind<bound>()};
 };
+using Idle = IdleOn<spring>;
 
 constexpr Instance instances[] = {spring};
 enum VariableIndex : int { force, position, velocity };
@@ -34,5 +37,8 @@ constexpr Variable variables[] = {
     {velocity, spring, "v", "velocity", "m/s", 3},
 };
 enum StateIndex : int { positionState, velocityState };
+
+// A variable that the enumeration would have and the table lacks, as one whose row was forgotten.
+constexpr int forgotten = std::size(variables);
 
 }  // namespace qel
