@@ -33,6 +33,12 @@ limits exceed the largest within (10151.8320974 W), 40,138 here and 39,494 there
 
 Run the script after changing any text file and commit its output, which the build embeds as it is. The output is
 little-endian doubles in the order of `MachineData` (machine_data.hpp), the first axis varying fastest.
+
+It reproduces the committed output byte for byte with scipy 1.10.1, whose `linprog` with method "highs" is HiGHS
+1.2.0, and numpy 1.24.2 on its AVX2 code paths, as Debian 12 has them. Other versions may round a last digit
+otherwise, and numpy's AVX-512 paths do: then the extremes of step 4 and the linear program of step 5 settle
+elsewhere, and some 35,000 losses change. On a machine with AVX-512, run it with
+NPY_DISABLE_CPU_FEATURES="AVX512F AVX512CD AVX512_SKX AVX512_CLX AVX512_CNL AVX512_ICL" in its environment.
 """
 
 from decimal import ROUND_HALF_UP, Context
@@ -85,6 +91,7 @@ NOMINAL_RISE = (1.0001663, 1.3051)  # the same at 450 V, but for the largest ris
 LARGEST_RISE = ((-321.1056, 6500), 1.3053)  # where the 450 V losses rise most from 25 to 125 degC, and by how much
 MEAN_BAND = 2.2e-4  # how far the 75 degC loss may stand from the mean of the other two, relative
 FIRST_BEYOND = (1.03, 1.39)  # the bounds of the first loss beyond a limit over its neighbour within
+FIRST_BEYOND_ROOM = 1.001  # the ratio by which the first losses beyond are held inside those bounds
 LEAST_BEYOND = 5920.63309426  # W, the least loss beyond the limits (350 V, 319.3256 Nm, standstill)
 COLD_FALL = 32.9  # W, the deepest fall from standstill to 100 rev/min at 25 degC (350 V, -321.1056 Nm)
 # W per 100 rev/min, by voltage: the first step at 0 Nm beyond the knee, at 25 degC.
@@ -93,13 +100,19 @@ KNEE_STEPS = (82.3, 74.7, 68.8, 63.9)
 STANDSTILL_PARABOLAS = (0.3512048, 0.3783246, 0.4054434, 0.4325616)
 SLOW_STEPS = (10890.0, 10836.99152)  # W, into 7100 and 7200 rev/min at 350 V and 319.3256 Nm; 9422 W follows
 STANDSTILL_RATIOS = (0.99612, 1.00418)  # the least and largest generating over motoring loss at standstill
+# The torque indices whose losses at standstill take those ratios: -36.4695 and 228.7595 Nm, where none is known.
+STANDSTILL_RATIO_TORQUES = (ZERO - 6, ZERO + 36)
 MOTORING_RATIO = 2.8795  # the largest motoring over generating loss at equal torque, at 25 degC
+# How many of the largest such ratios at 350 V are tried, largest first, for one with room to rise to MOTORING_RATIO.
+MOTORING_CANDIDATES = 50
 LINE_GAP = 0.001  # how far at least the loss at 0 Nm lies below the line between its neighbours, relative
 LINE_GAPS = (0.00036, 0.216)  # the least and the largest of those gaps
 # The points of a voltage plane at which 400 V, and at which 450 V, gives the least loss.
 CROSSING_GAPS = (191, 189)
 # The least and largest motoring over generating loss at equal magnitudes above standstill, at 25 degC.
 MOTORING_BOUNDS = (1.0025, 2.884)
+# The largest 350 V over 450 V loss at 25 degC, where both are within their limits and elsewhere (2.22 and 3.15 stated).
+LOW_VOLTAGE_RATIOS = (2.222, 3.152)
 LEAST_SQUARE = 1e-3  # the least square term beyond the limits, relative to the first value beyond
 SQUARE_STEP = 1 + 1e-4  # the least ratio of the square terms beyond the limits between ordered neighbours
 # At 350 V above the upper limit the square term stays level between these speed indices.
@@ -389,7 +402,7 @@ def orderings(plane, estimate):
     add(position[NOMINAL][above], position[0][above])
     if plane == 0:
         both = INSIDE[0, ..., plane] & INSIDE[NOMINAL, ..., plane]
-        add(position[0], position[NOMINAL], np.where(both, 1 / 2.222, 1 / 3.152))
+        add(position[0], position[NOMINAL], np.where(both, 1 / LOW_VOLTAGE_RATIOS[0], 1 / LOW_VOLTAGE_RATIOS[1]))
 
     # The losses at 0 Nm stay within a few tenths of a watt of each other up to the knees.
     if plane == 0:
@@ -410,12 +423,12 @@ def orderings(plane, estimate):
     inside = INSIDE[..., plane]
     first_low = inside[:, 1:] & ~inside[:, :-1]
     edge, out = position[:, 1:][first_low], position[:, :-1][first_low]
-    add(edge, out, FIRST_BEYOND[0] * 1.001)
-    add(out, edge, 1 / FIRST_BEYOND[1] * 1.001)
+    add(edge, out, FIRST_BEYOND[0] * FIRST_BEYOND_ROOM)
+    add(out, edge, 1 / FIRST_BEYOND[1] * FIRST_BEYOND_ROOM)
     first_high = inside[:, :-1] & ~inside[:, 1:]
     edge, out = position[:, :-1][first_high], position[:, 1:][first_high]
-    add(edge, out, FIRST_BEYOND[0] * 1.001)
-    add(out, edge, 1 / FIRST_BEYOND[1] * 1.001)
+    add(edge, out, FIRST_BEYOND[0] * FIRST_BEYOND_ROOM)
+    add(out, edge, 1 / FIRST_BEYOND[1] * FIRST_BEYOND_ROOM)
     low, high, factor = np.concatenate(lows), np.concatenate(highs), np.concatenate(factors)
     at_rest = AT_REST[..., 0].ravel()
     kept = ~at_rest[low] & ~at_rest[high]
@@ -563,11 +576,11 @@ def largest_motoring_ratio(losses, known):
         generating = np.interp(magnitudes, -TORQUES[ZERO - 1 :: -1], result[0, ZERO - 1 :: -1, w, 0])
         for i, ratio in enumerate(result[0, ZERO + 1 :, w, 0] / generating):
             candidates.append((ratio, w, ZERO + 1 + i, generating[i]))
-    for ratio, w, t, generating in sorted(candidates, reverse=True)[:50]:
+    for ratio, w, t, generating in sorted(candidates, reverse=True)[:MOTORING_CANDIDATES]:
         wanted = MOTORING_RATIO * generating
         room = min(result[0, t + 1, w, 0] if t + 1 < TORQUES.size else np.inf,
                    result[0, t, w + 1, 0] if w + 1 < SPEEDS.size else np.inf,
-                   3.152 * result[NOMINAL, t, w, 0], result[0, t, w, 1] / MARGIN)
+                   LOW_VOLTAGE_RATIOS[1] * result[NOMINAL, t, w, 0], result[0, t, w, 1] / MARGIN)
         hot = result[0, t, w, 2]
         if np.isnan(known[0, t, w, 0]) and result[0, t, w, 0] < wanted < min(room / MARGIN, hot / 1.001):
             result[0, t, w, 0] = wanted
@@ -585,7 +598,7 @@ def standstill_asymmetry(losses):
     """
     result = losses.copy()
     generating, motoring = -TORQUES[ZERO - 1 :: -1], TORQUES[ZERO + 1 :]
-    for t, wanted in ((ZERO - 6, STANDSTILL_RATIOS[0]), (ZERO + 36, STANDSTILL_RATIOS[1])):
+    for t, wanted in zip(STANDSTILL_RATIO_TORQUES, STANDSTILL_RATIOS):
         ratios = []
         for u in range(4):
             for k in range(3):
