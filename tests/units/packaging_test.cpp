@@ -259,16 +259,17 @@ TEST(DeliveredUnits, EachHasTestsOfItsOwn) {
   }
 }
 
-// An archive that an earlier build left behind would let a unit that is no longer built pass its own tests.
+// An archive that an earlier build left behind would let a unit that is no longer built pass its own tests. Its name is
+// not Pump, which a unit added as docs/architecture.md shows would take.
 TEST(Master, RefusesAnArchiveThatNoUnitOfTheBuildDelivers) {
-  ASSERT_THAT(test::DeliveredUnits(), Not(Contains("Pump")));
+  ASSERT_THAT(test::DeliveredUnits(), Not(Contains("Withdrawn")));
   const struct Stale {
     Stale() { copy_file(UNITS_DIRECTORY "/Ulvenor.fmu", path, std::filesystem::copy_options::overwrite_existing); }
     ~Stale() { remove(path); }
-    const std::filesystem::path path = UNITS_DIRECTORY "/Pump.fmu";
+    const std::filesystem::path path = UNITS_DIRECTORY "/Withdrawn.fmu";
   } stale;
   EXPECT_THAT(
-      [] { host::BuiltUnit("Pump"); },
+      [] { host::BuiltUnit("Withdrawn"); },
       testing::ThrowsMessage<host::Error>(HasSubstr(stale.path.string() + " is delivered by no unit of this build")));
 }
 
