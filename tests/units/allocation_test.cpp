@@ -9,9 +9,9 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "bench/rigs.hpp"
+#include "tests/units/unit_rows.hpp"
 
 namespace {
 thread_local long allocations = 0;
@@ -45,9 +45,6 @@ void* aligned_alloc(std::size_t alignment, std::size_t size) noexcept {
 
 namespace {
 
-using testing::Contains;
-using testing::Field;
-
 long AllocationsIn(auto&& work) {
   const long before = allocations;
   work();
@@ -73,11 +70,7 @@ const struct LeftAlone {
 void PrintTo(const LeftAlone& row, std::ostream* stream) { *stream << row.name; }
 
 TEST(Allocation, EachDeliveredUnitHasARowAndEachRowAnArchive) {
-  const std::vector<std::string> delivered = host::DeliveredUnits();
-  for (const std::string& name : delivered) {
-    EXPECT_THAT(leftAlone, Contains(Field(&LeftAlone::name, name))) << name << " has no row in leftAlone";
-  }
-  for (const LeftAlone& row : leftAlone) EXPECT_THAT(delivered, Contains(row.name)) << row.name << " is not delivered";
+  test::ExpectARowForEachDeliveredUnit(leftAlone, "leftAlone");
 }
 
 // With its inputs at rest, in steps both short and long: 1000 s of simulated time, or 3 million fixed steps.

@@ -15,6 +15,7 @@
 #include "host/instance.hpp"
 #include "tests/support/scratch.hpp"
 #include "tests/units/delivered_units.hpp"
+#include "tests/units/unit_rows.hpp"
 
 namespace {
 
@@ -241,13 +242,7 @@ TEST_P(Packaging, WritingTheStartValuesChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(, Packaging, testing::ValuesIn(test::DeliveredUnits()),
                          [](const auto& name) { return name.param; });
 
-TEST(DeliveredUnits, EachHasARowAndEachRowAnArchive) {
-  const std::vector<std::string> delivered = test::DeliveredUnits();
-  for (const std::string& name : delivered) {
-    EXPECT_THAT(units, Contains(testing::Field(&Packed::name, name))) << name << " has no row";
-  }
-  for (const Packed& row : units) EXPECT_THAT(delivered, Contains(row.name)) << row.name << " is not delivered";
-}
+TEST(DeliveredUnits, EachHasARowAndEachRowAnArchive) { test::ExpectARowForEachDeliveredUnit(units, "units"); }
 
 // Those that drive it, such as its physics against a closed form, are a suite named after it: TEST_F(Ulvenor, ...).
 TEST(DeliveredUnits, EachHasTestsOfItsOwn) {
