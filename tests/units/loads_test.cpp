@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <iomanip>
 #include <numbers>
 #include <vector>
 
@@ -280,6 +281,50 @@ TEST_F(Hollind, ASecondRunSeesTheSameParameters) {
 
   host::Instance second(load.unit());
   expectSteadySpeed(second);
+}
+
+// Every real of the unit after each of 40 steps, from a run with every parameter set to its start, under a constant torque.
+std::vector<double> CleanRun(const host::Unit& unit) {
+  host::Instance run(unit);
+  std::vector<fmi2ValueReference> reals;
+  for (const host::XmlElement& variable : unit.description().List("ModelVariables")) {
+    const auto reference = static_cast<fmi2ValueReference>(std::stoul(variable.Attribute("valueReference")));
+    const host::XmlElement* real = variable.Child("Real");
+    const host::XmlElement* integer = variable.Child("Integer");
+    if (variable.Attribute("causality") == "parameter") {
+      if (real != nullptr) run.Real(reference).Set(std::stod(real->Attribute("start")));
+      if (integer != nullptr) run.Integer(reference).Set(std::stod(integer->Attribute("start")));
+    }
+    if (real != nullptr) reals.push_back(reference);
+  }
+  run["T_load"].Set(1);
+  run.Initialize();
+  std::vector<double> values;
+  for (int step = 0; step < 40; ++step) {
+    run.Step(1e-4);
+    for (const fmi2ValueReference reference : reals) values.push_back(run.Real(reference).Get());
+  }
+  return values;
+}
+
+// A run that ends in fmi2Fatal leaves nothing behind that the next run of the library would see.
+TEST_F(Hollind, ACleanRunAfterOneOfTooManyRestartsEqualsTheFirst) {
+  const std::vector<double> first = CleanRun(load.unit());
+  {
+    host::Instance chattering(load.unit());
+    chattering.Initialize();
+    chattering["modulo_option" + shaft].Set(-1);
+    chattering["initial_w" + shaft].Set(-3.67e17);
+    EXPECT_EQ(TryStep(chattering, 0, 7.7e-4), fmi2Fatal);
+    EXPECT_THAT(chattering.LogText(), testing::HasSubstr("There have been 20 consecutive restarts"));
+    chattering.Terminate();
+  }
+  const std::vector<double> again = CleanRun(load.unit());
+  ASSERT_EQ(again.size(), first.size());
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    ASSERT_EQ(again[i], first[i]) << std::setprecision(17) << "value " << i << " of " << first.size() << ": "
+                                  << again[i] << " instead of " << first[i];
+  }
 }
 
 }  // namespace

@@ -29,6 +29,9 @@ void InitializeModel(Model& model, GlobalSystem& system, double startTime) {
   system.stopRequested = false;
   // A run that was not ended leaves its discontinuities behind, and the solver would report the last as it starts.
   system.discontinuity.messages = {};
+  // The solver forces updates while it counts restarts in a row, and a run that fails amid them leaves that on. The
+  // count is the system's own and starts again at 0, so forcing starts off with it.
+  system.context.changes.ReleaseForcedUpdates();
   model.LoadModelData(system);
   system.context.settings.SetCommunicationInterval(system.options.printInterval);
   system.context.settings.SetStartTime(startTime);
