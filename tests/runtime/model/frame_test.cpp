@@ -99,21 +99,17 @@ constexpr ModelDefinition tank{.name = "Tank",
                                .outputs = outputs,
                                .make = MakeModel<Tank, tank>};
 
-// Its Initialize leaves out both checks.
+// The tank, with an Initialize that leaves out both checks.
 struct UncheckedTank : Tank {
   using Tank::Tank;
   void Initialize(GlobalSystem&) {}
 };
-constexpr ModelDefinition uncheckedTank{.name = "UncheckedTank",
-                                        .instances = instances,
-                                        .parameterValues = parameterValues,
-                                        .globalParameters = globalParameters,
-                                        .variables = variables,
-                                        .fixedVariables = fixedVariables,
-                                        .states = states,
-                                        .inputs = inputs,
-                                        .outputs = outputs,
-                                        .make = MakeModel<UncheckedTank, uncheckedTank>};
+constexpr ModelDefinition WithNetwork(ModelDefinition tables, const char* name, std::unique_ptr<Model> (*make)()) {
+  tables.name = name;
+  tables.make = make;
+  return tables;
+}
+constexpr ModelDefinition uncheckedTank = WithNetwork(tank, "UncheckedTank", MakeModel<UncheckedTank, uncheckedTank>);
 
 // The timer has parameters, but is not listed, so it would have none of its own to read.
 constexpr Instance valveOnly[] = {valve};
