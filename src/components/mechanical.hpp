@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "components/conversions.hpp"
-#include "runtime/model/component.hpp"
+#include "runtime/model/parameter_check.hpp"
 
 namespace qel {
 
@@ -41,7 +41,7 @@ struct Reducer : Component<reducerParameters> {
   using Component::Component;
   double ratio() const { return Real("ratio"); }
 };
-inline void RN001_init(const Reducer&) {}
+inline void RN001_init(const Reducer& reducer) { ParameterCheck(reducer).Conclude(); }  // any ratio will do
 
 // An ideal screw between a shaft and a rod. Its ratio, in metres per radian, is a signal.
 constexpr ComponentType WTX02{"WTX02"};

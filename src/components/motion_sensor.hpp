@@ -41,6 +41,6 @@ class MotionSensor : public Component<speedSensorParameters> {
 
 inline void MECRSS0B_init(MotionSensor& sensor) { sensor.TakeSign(1); }
 inline void MECDS0A_init(MotionSensor& sensor) { sensor.TakeSign(-1); }
-inline void DT000_init(const MotionSensor&) {}
+inline void DT000_init(const MotionSensor& sensor) { ParameterCheck(sensor).Conclude(); }  // it takes no sign
 
 }  // namespace qel

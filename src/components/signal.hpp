@@ -1,7 +1,7 @@
 // Components that make, add and absorb signals. Their equations stand in the model.
 #pragma once
 
-#include "runtime/model/component.hpp"
+#include "runtime/model/parameter_check.hpp"
 
 namespace qel {
 
@@ -12,7 +12,7 @@ struct Constant : Component<constantParameters> {
   using Component::Component;
   double value() const { return Real("value"); }
 };
-inline void CONS00_init(const Constant&) {}
+inline void CONS00_init(const Constant& constant) { ParameterCheck(constant).Conclude(); }  // any value will do
 
 // A summing junction: first input less second.
 constexpr ComponentType JUN3M{"JUN3M"};

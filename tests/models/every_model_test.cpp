@@ -42,6 +42,22 @@ TEST_P(RunningModel, OneEvaluationSettlesEveryVariable) {
   EXPECT_THAT(system->variables, testing::Pointwise(testing::DoubleEq(), first));
 }
 
+struct StartingModel : testing::TestWithParam<std::string>, TestModel {
+  StartingModel() : TestModel(UnitDefinition(), Revision::newer, unstarted) {}
+};
+
+// A network whose Initialize leaves out the _init of an instance with parameters, so that they go unchecked, is
+// refused as every run starts. A refusal fails every test of the model; this one shows its message.
+TEST_P(StartingModel, ChecksTheParametersOfEveryInstance) {
+  try {
+    StartRun();
+  } catch (const FatalExit&) {
+    ADD_FAILURE() << printed.errors;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, StartingModel, testing::Values(std::string(UnitDefinition().name)),
+                         [](const auto& model) { return model.param; });
 INSTANTIATE_TEST_SUITE_P(, RunningModel, testing::Values(std::string(UnitDefinition().name)),
                          [](const auto& model) { return model.param; });
 

@@ -1,8 +1,8 @@
 // Components: a type declares its parameters once, an instance is one use of a type in a model, and a Component is an
 // instance at work, with named views of its parameter values and a store of its own.
 //
-// A type's functions are <code>_init, called once at the start of a run, and <code>_calc..., called in every
-// evaluation.
+// A type's functions are <code>_init, called once at the start of a run, which checks the parameters of a type that
+// has them with a ParameterCheck, and <code>_calc..., called in every evaluation.
 #pragma once
 
 #include <algorithm>
@@ -47,6 +47,8 @@ struct BoundInstance : Instance {
   std::span<const double> reals;
   std::span<const int> integers;
   std::span<const std::string> texts;
+  // The model's mark that a ParameterCheck has been made for the instance in this start of a run; none outside a model.
+  bool* checked = nullptr;
 };
 
 // Ends the constant evaluation of a name that the type's table lacks. The compiler's report shows the name, and the

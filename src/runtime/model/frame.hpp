@@ -143,7 +143,10 @@ class FramedModel final : public Model {
  public:
   FramedModel() : Model(tables) { ModelResetStores(); }
 
-  void ModelInitSubmodels(GlobalSystem& system) override { network().Initialize(system); }
+  void ModelInitSubmodels(GlobalSystem& system) override {
+    network().Initialize(system);
+    RequireCheckedParameters();
+  }
   void ModelResetStores() override { network_.emplace(*this); }
 
   void ModelCalc(GlobalSystem& system, std::span<double> derivatives, std::span<double> states, double time,

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 #include "runtime/core/exit.hpp"
 #include "runtime/core/global_params.hpp"
 #include "runtime/core/messages.hpp"
 #include "runtime/core/state_status.hpp"
 #include "runtime/data/expressions/global_param_evaluator.hpp"
+#include "runtime/model/parameter_check.hpp"
 
 namespace qel {
 namespace {
@@ -41,13 +43,14 @@ Model::Model(const ModelDefinition& definition, const std::vector<ModelParameter
     : definition_(definition),
       variables_(definition.variables.size()),
       defaultTexts_(Column(parameters, [](const ModelParameter& listed) { return listed.parameter.defaultText; })),
-      registry_(Column(parameters, &ModelParameter::entry), Column(definition.instances, InstanceName)) {
+      registry_(Column(parameters, &ModelParameter::entry), Column(definition.instances, InstanceName)),
+      checked_(std::make_unique<bool[]>(definition.instances.size())) {
   registry_.Bind(variables_, {}, {});
 }
 
 BoundInstance Model::Bind(const Instance& instance) const {
-  if (!instance.type.parameters.empty() &&
-      std::ranges::find(definition_.instances, instance) == definition_.instances.end()) {
+  const auto listed = std::ranges::find(definition_.instances, instance);
+  if (!instance.type.parameters.empty() && listed == definition_.instances.end()) {
     throw std::logic_error(std::string(definition_.name) + " binds " + InstanceName(instance) + " (" +
                            std::string(instance.alias) + "), which has parameters but is not in its instances[]");
   }
@@ -58,8 +61,24 @@ BoundInstance Model::Bind(const Instance& instance) const {
     }
     return values.first(CountOf(type, instance));
   };
+  bool* const checked =
+      listed == definition_.instances.end() ? nullptr : &checked_[listed - definition_.instances.begin()];
   return {instance, slice(registry_.reals(), ParamType::real), slice(registry_.integers(), ParamType::integer),
-          slice(registry_.texts(), ParamType::text)};
+          slice(registry_.texts(), ParamType::text), checked};
+}
+
+void Model::RequireCheckedParameters() {
+  bool unchecked = false;
+  for (std::size_t i = 0; i < definition_.instances.size(); ++i) {
+    const Instance& instance = definition_.instances[i];
+    if (instance.type.parameters.empty() || std::exchange(checked_[i], false)) continue;
+    MessageFprintf(stderr,
+                   "\nNo _init has checked the parameters of %s (%s): the network's Initialize must call its _init, "
+                   "which checks them with a ParameterCheck.\n",
+                   InstanceName(instance).c_str(), std::string(instance.alias).c_str());
+    unchecked = true;
+  }
+  if (unchecked) TerminateRun();
 }
 
 std::unique_ptr<GlobalSystem> Model::ModelSetUpSystem(RuntimeContext& context) {

@@ -37,7 +37,10 @@ class Model : public Equations {
   void ModelRegisterData(GlobalSystem& system) const;
   // Gives every parameter that the host has not set its default. One that cannot be evaluated is fatal.
   void ReadModelParameters(GlobalSystem& system);
+  // Calls every component's _init, and then RequireCheckedParameters.
   virtual void ModelInitSubmodels(GlobalSystem& system) = 0;
+  // Ends the run, naming each instance with parameters for which no ParameterCheck has been made since the last call.
+  void RequireCheckedParameters();
   // A run that continues an earlier one takes its states from the variables.
   void ModelUpdateStatesFromVariables(GlobalSystem& system) const;
   void ModelSetLockedStates(GlobalSystem& system) const;
@@ -57,6 +60,7 @@ class Model : public Equations {
   std::vector<double> variables_;
   std::vector<std::string_view> defaultTexts_;
   ParamRegistry registry_;
+  std::unique_ptr<bool[]> checked_;  // for each of the instances, in their order
 };
 
 }  // namespace qel

@@ -11,6 +11,10 @@ enum class SubmodelErrorLevel { none, warning, fatal };
 class ParameterCheck {
  public:
   explicit ParameterCheck(const Instance& instance) : instance_(instance) {}
+  // A component's check, which the model's start of a run requires of every instance with parameters.
+  explicit ParameterCheck(const BoundInstance& instance) : instance_(instance) {
+    if (instance.checked != nullptr) *instance.checked = true;
+  }
 
   // The condition is the fault, so a value that is not a number passes.
   [[gnu::format(printf, 3, 4)]] void FailIf(bool fault, const char* format, ...);

@@ -29,6 +29,26 @@ consteval bool OwnerIsListed(const ModelDefinition& tables, int variable) {
   return Lists(tables.instances, tables.variables[variable].owner);
 }
 
+consteval bool OfTheInterface(const ModelDefinition& tables, int variable) {
+  return tables.variables[variable].owner == unitInterface;
+}
+
+// The first row above this one with the same paramId, or -1.
+consteval int EarlierRowWithParamId(const ModelDefinition& tables, int row) {
+  for (int earlier = 0; earlier < row; ++earlier) {
+    if (tables.variables[earlier].paramId == tables.variables[row].paramId) return earlier;
+  }
+  return -1;
+}
+
+// The earlier row is the argument, so that the report names it below the row: "'consteval void
+// qel::RefuseParamIdOfRow() [with int earlierRow = 1]' called in a constant expression".
+template <int earlierRow>
+consteval void RefuseParamIdOfRow() {
+  throw "the row's paramId is that of the earlier row named by earlierRow above; give each variable a number that no "
+        "other variable of the model has";
+}
+
 consteval bool HasParameter(const ParameterValue& value) {
   const std::span<const Parameter> parameters = value.instance.type.parameters;
   return std::ranges::find(parameters, value.name, &Parameter::name) != parameters.end();
@@ -47,11 +67,17 @@ consteval void CheckRow() {
     if (tables.variables[row].index != row) {
       throw "the index in the row is not its place in the table, so the enumeration and the table differ";
     }
+    if constexpr (constexpr int earlier = EarlierRowWithParamId(tables, row); earlier >= 0) {
+      RefuseParamIdOfRow<earlier>();
+    }
   } else if constexpr (table == Table::states) {
     if (tables.states[row].index != row) {
       throw "the index in the row is not its place in the table; list the states in the order of their indices";
     }
     if (!NamesVariable(tables, tables.states[row].variable)) throw "the row's variable is not in variables[]";
+    if (OfTheInterface(tables, tables.states[row].variable)) {
+      throw "the row's variable belongs to the unit's interface, and a state's variable must belong to a component";
+    }
     if (!OwnerIsListed(tables, tables.states[row].variable)) {
       throw "the owner of the row's variable is not in instances[], so the initial value has no registry entry";
     }
@@ -62,6 +88,10 @@ consteval void CheckRow() {
     }
   } else if constexpr (table == Table::inputs) {
     if (!NamesVariable(tables, tables.inputs[row].variable)) throw "the row's variable is not in variables[]";
+    if (!OfTheInterface(tables, tables.inputs[row].variable)) {
+      throw "an input is copied into a variable of the unit's interface, and the row's variable belongs to a component; "
+            "give it the owner unitInterface";
+    }
   } else if constexpr (table == Table::outputs) {
     if (!NamesVariable(tables, tables.outputs[row].variable)) throw "the row's variable is not in variables[]";
   } else {

@@ -60,6 +60,7 @@ class Tank : public Network {
   using Network::Network;
 
   void Initialize(GlobalSystem&) {
+    ParameterCheck(timer_).Conclude();  // any alarm will do
     ParameterCheck check(valve_);
     check.FailIf(valve_.capacity() <= 0, "capacity is %g\n", valve_.capacity());
     check.RequireRange(valve_.fault(), -1, 9, "fault");
@@ -98,6 +99,18 @@ constexpr ModelDefinition tank{.name = "Tank",
                                .outputs = outputs,
                                .make = MakeModel<Tank, tank>};
 
+// The tank, with an Initialize that leaves out both checks.
+struct UncheckedTank : Tank {
+  using Tank::Tank;
+  void Initialize(GlobalSystem&) {}
+};
+constexpr ModelDefinition WithNetwork(ModelDefinition tables, const char* name, std::unique_ptr<Model> (*make)()) {
+  tables.name = name;
+  tables.make = make;
+  return tables;
+}
+constexpr ModelDefinition uncheckedTank = WithNetwork(tank, "UncheckedTank", MakeModel<UncheckedTank, uncheckedTank>);
+
 // The timer has parameters, but is not listed, so it would have none of its own to read.
 constexpr Instance valveOnly[] = {valve};
 constexpr ModelDefinition forgetfulTank{
@@ -125,6 +138,20 @@ TEST(FramedModel, RefusesToBindAnInstanceWithParametersThatTheTablesDoNotList) {
   EXPECT_THAT([] { forgetfulTank.make(); },
               testing::ThrowsMessage<std::logic_error>(
                   "ForgetfulTank binds TIMER instance 1 (timer), which has parameters but is not in its instances[]"));
+}
+
+TEST(FramedModel, RefusesEveryRunThatLeavesTheParametersOfAnInstanceUnchecked) {
+  TestModel unchecked(uncheckedTank, Revision::newer, TestModel::unstarted);
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_THROW(unchecked.StartRun(), FatalExit);
+    EXPECT_EQ(unchecked.printed.TakeErrors(),
+              "\nNo _init has checked the parameters of TIMER instance 1 (timer): the network's Initialize must call "
+              "its _init, which checks them with a ParameterCheck.\n"
+              "\nNo _init has checked the parameters of VALVE instance 3 (valve): the network's Initialize must call "
+              "its _init, which checks them with a ParameterCheck.\n"
+              "Terminating the program.\n")
+        << "run " << run;
+  }
 }
 
 // The valve's class may serve the types of its family: those whose parameters it finds where their values are, kind by

@@ -10,9 +10,15 @@ namespace qel {
 
 struct TestModel {
   explicit TestModel(const ModelDefinition& definition, Revision revision = Revision::newer)
-      : context(revision), model(definition.make()), system(model->ModelSetUpSystem(context)) {
+      : TestModel(definition, revision, unstarted) {
     StartRun();
   }
+
+  // For a test of the start of a run itself.
+  static constexpr struct Unstarted {
+  } unstarted{};
+  TestModel(const ModelDefinition& definition, Revision revision, Unstarted)
+      : context(revision), model(definition.make()), system(model->ModelSetUpSystem(context)) {}
 
   void StartRun(int runType = RunType::dynamic) {
     SetRunType(*system, runType);

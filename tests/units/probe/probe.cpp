@@ -6,6 +6,7 @@
 #include "runtime/core/exit.hpp"
 #include "runtime/core/messages.hpp"
 #include "runtime/model/frame.hpp"
+#include "runtime/model/parameter_check.hpp"
 
 namespace qel {
 namespace {
@@ -47,6 +48,7 @@ class Decay : public Network {
 
   void Initialize(GlobalSystem& system) {
     v[evaluations] = 0;
+    ParameterCheck(probe_).Conclude();  // a fault is chosen on purpose
     if (!probe_.note().empty()) MessageFprintf(stderr, "%s", probe_.note().c_str());
     if (probe_.fault() == Fault::exitAtStart) Exit();
     if (probe_.fault() == Fault::slowStart) system.startEvaluation = true;
