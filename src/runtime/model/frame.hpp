@@ -144,6 +144,7 @@ class FramedModel final : public Model {
   FramedModel() : Model(tables) { ModelResetStores(); }
 
   void ModelInitSubmodels(GlobalSystem& system) override {
+    ForgetParameterChecks();
     network().Initialize(system);
     RequireCheckedParameters();
   }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <functional>
 #include <stdexcept>
-#include <utility>
 
 #include "runtime/core/exit.hpp"
 #include "runtime/core/global_params.hpp"
@@ -67,11 +66,13 @@ BoundInstance Model::Bind(const Instance& instance) const {
           slice(registry_.texts(), ParamType::text), checked};
 }
 
+void Model::ForgetParameterChecks() { std::fill_n(checked_.get(), definition_.instances.size(), false); }
+
 void Model::RequireCheckedParameters() {
   bool unchecked = false;
   for (std::size_t i = 0; i < definition_.instances.size(); ++i) {
     const Instance& instance = definition_.instances[i];
-    if (instance.type.parameters.empty() || std::exchange(checked_[i], false)) continue;
+    if (instance.type.parameters.empty() || checked_[i]) continue;
     MessageFprintf(stderr,
                    "\nNo _init has checked the parameters of %s (%s): the network's Initialize must call its _init, "
                    "which checks them with a ParameterCheck.\n",

@@ -37,9 +37,11 @@ class Model : public Equations {
   void ModelRegisterData(GlobalSystem& system) const;
   // Gives every parameter that the host has not set its default. One that cannot be evaluated is fatal.
   void ReadModelParameters(GlobalSystem& system);
-  // Calls every component's _init, and then RequireCheckedParameters.
+  // Calls every component's _init, between ForgetParameterChecks and RequireCheckedParameters.
   virtual void ModelInitSubmodels(GlobalSystem& system) = 0;
-  // Ends the run, naming each instance with parameters for which no ParameterCheck has been made since the last call.
+  // So that a run which failed during its start leaves no check behind for the next.
+  void ForgetParameterChecks();
+  // Ends the run, naming each instance with parameters for which no ParameterCheck has been made since then.
   void RequireCheckedParameters();
   // A run that continues an earlier one takes its states from the variables.
   void ModelUpdateStatesFromVariables(GlobalSystem& system) const;
