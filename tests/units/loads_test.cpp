@@ -283,7 +283,7 @@ TEST_F(Hollind, ASecondRunSeesTheSameParameters) {
   expectSteadySpeed(second);
 }
 
-// Every real of the unit after each of 40 steps, from a run with every parameter set to its start, under a constant torque.
+// Every real of the unit after each of 40 steps of a run with each parameter at its start, under a constant torque.
 std::vector<double> CleanRun(const host::Unit& unit) {
   host::Instance run(unit);
   std::vector<fmi2ValueReference> reals;
