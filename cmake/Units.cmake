@@ -45,7 +45,8 @@ endfunction()
 #   DESCRIPTION  defines fmi::DescribeUnit for the program that writes modelDescription.xml
 #   LINKS        serve both the library and that program
 # An archive in build/fmus/ is delivered, and is named in the property DELIVERED_UNITS of the target units, from which
-# tests/units/packaging_test.cpp takes the archives that it tests; host::BuiltUnit opens no other.
+# tests/units/packaging_test.cpp takes the archives that it tests; host::BuiltUnit opens no other, and the configuration
+# removes any other (remove_stale_archives).
 function(add_fmu name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "DIRECTORY" "EXPORTS;SOURCES;DESCRIPTION;LINKS;RESOURCES")
   if(NOT arg_DIRECTORY)

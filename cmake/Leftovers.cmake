@@ -1,0 +1,52 @@
+# What the folders of a build can leave behind unseen: a test source that no target compiles, so that its tests never
+# run, and the archive of a unit that is no longer built, which a master would still load. Both functions belong at the
+# end of the top-level CMakeLists.txt, once every folder has been read.
+
+# check_test_sources(<directory>)
+# Fails the configuration, naming each, if a *_test.cpp under the directory is a source of no target of the build. A
+# source is taken as CMake takes it: relative to the folder of the target that names it.
+function(check_test_sources directory)
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${directory}/*_test.cpp)
+  set(compiled "")
+  set(folders ${CMAKE_SOURCE_DIR})
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(below DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${below})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(sources ${target} SOURCES)
+      if(NOT sources)
+        continue()
+      endif()
+      get_target_property(base ${target} SOURCE_DIR)
+      foreach(source IN LISTS sources)
+        # Objects of another target, as $<TARGET_OBJECTS:...>, are counted with that target.
+        if(NOT source MATCHES "^\\$<")
+          cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${base} NORMALIZE)
+          list(APPEND compiled ${source})
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+  foreach(test IN LISTS tests)
+    if(NOT test IN_LIST compiled)
+      cmake_path(RELATIVE_PATH test BASE_DIRECTORY ${CMAKE_SOURCE_DIR})
+      message(SEND_ERROR "${test} belongs to no target, so its tests never run: name it among the SOURCES of one")
+    endif()
+  endforeach()
+endfunction()
+
+# remove_stale_archives(<directory> <unit>...)
+# Removes each file <name>.fmu directly in the directory whose name is not among the units given, and nothing else.
+function(remove_stale_archives directory)
+  set(delivered ${ARGN})
+  file(GLOB archives LIST_DIRECTORIES false ${directory}/*.fmu)
+  foreach(archive IN LISTS archives)
+    cmake_path(GET archive STEM LAST_ONLY name)
+    if(NOT name IN_LIST delivered)
+      message(STATUS "Removing ${archive}, which no unit of the build delivers")
+      file(REMOVE ${archive})
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,40 @@
+# A project whose tests are named from the folder above and from a sibling configures; with one more *_test.cpp that no
+# target names, its configuration fails and names that file alone.
+file(REMOVE_RECURSE ${SCRATCH})
+set(project ${SCRATCH}/project)
+file(WRITE ${project}/CMakeLists.txt "cmake_minimum_required(VERSION 3.25)
+project(Tiny LANGUAGES NONE)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/Leftovers.cmake)
+add_subdirectory(tests)
+check_test_sources(\${PROJECT_SOURCE_DIR}/tests)
+")
+file(WRITE ${project}/tests/CMakeLists.txt "add_subdirectory(near)
+add_custom_target(above SOURCES near/near_test.cpp)
+")
+file(WRITE ${project}/tests/near/CMakeLists.txt "add_custom_target(sibling SOURCES ../far/far_test.cpp)\n")
+foreach(file IN ITEMS near/near_test.cpp far/far_test.cpp far/helper.cpp)
+  file(WRITE ${project}/tests/${file} "")
+endforeach()
+
+function(configure case)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -S ${project} -B ${SCRATCH}/${case} -G ${GENERATOR}
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  set(result ${result} PARENT_SCOPE)
+  set(output "${output}" PARENT_SCOPE)
+endfunction()
+
+configure(accounted)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "a project whose tests all belong to a target does not configure:\n${output}")
+endif()
+
+file(WRITE ${project}/tests/near/stray_test.cpp "")
+configure(stray)
+if(result EQUAL 0)
+  message(FATAL_ERROR "a project with a test source in no target configures")
+endif()
+string(REGEX MATCHALL "tests/[a-z/]+_test.cpp belongs to no target" refused "${output}")
+if(NOT refused STREQUAL "tests/near/stray_test.cpp belongs to no target")
+  message(FATAL_ERROR "the refusal names \"${refused}\", not tests/near/stray_test.cpp alone:\n${output}")
+endif()
