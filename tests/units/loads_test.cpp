@@ -284,7 +284,7 @@ TEST_F(Hollind, ASecondRunSeesTheSameParameters) {
 }
 
 // Every real of the unit after each of 40 steps of a run with each parameter at its start, under a constant torque.
-std::vector<double> CleanRun(const host::Unit& unit) {
+std::vector<double> CleanRun(const host::Unit& unit, bool fixedSteps) {
   host::Instance run(unit);
   std::vector<fmi2ValueReference> reals;
   for (const host::XmlElement& variable : unit.description().List("ModelVariables")) {
@@ -297,6 +297,7 @@ std::vector<double> CleanRun(const host::Unit& unit) {
     }
     if (real != nullptr) reals.push_back(reference);
   }
+  if (fixedSteps) UseFixedStep(run, 1e-5);
   run["T_load"].Set(1);
   run.Initialize();
   std::vector<double> values;
@@ -307,9 +308,9 @@ std::vector<double> CleanRun(const host::Unit& unit) {
   return values;
 }
 
-// A run that ends in fmi2Fatal leaves nothing behind that the next run of the library would see.
+// A run that ends in fmi2Fatal leaves nothing behind that the next run of the library would see, with either solver.
 TEST_F(Hollind, ACleanRunAfterOneOfTooManyRestartsEqualsTheFirst) {
-  const std::vector<double> first = CleanRun(load.unit());
+  const std::vector<double> first[] = {CleanRun(load.unit(), false), CleanRun(load.unit(), true)};
   {
     host::Instance chattering(load.unit());
     chattering.Initialize();
@@ -319,11 +320,15 @@ TEST_F(Hollind, ACleanRunAfterOneOfTooManyRestartsEqualsTheFirst) {
     EXPECT_THAT(chattering.LogText(), testing::HasSubstr("There have been 20 consecutive restarts"));
     chattering.Terminate();
   }
-  const std::vector<double> again = CleanRun(load.unit());
-  ASSERT_EQ(again.size(), first.size());
-  for (std::size_t i = 0; i < first.size(); ++i) {
-    ASSERT_EQ(again[i], first[i]) << std::setprecision(17) << "value " << i << " of " << first.size() << ": "
-                                  << again[i] << " instead of " << first[i];
+  for (const bool fixedSteps : {false, true}) {
+    const std::vector<double>& expected = first[fixedSteps];
+    const std::vector<double> again = CleanRun(load.unit(), fixedSteps);
+    ASSERT_EQ(again.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      ASSERT_EQ(again[i], expected[i]) << std::setprecision(17) << (fixedSteps ? "fixed steps" : "variable steps")
+                                       << ", value " << i << " of " << expected.size() << ": " << again[i]
+                                       << " instead of " << expected[i];
+    }
   }
 }
 
