@@ -15,7 +15,8 @@ enum class IfUnopened { staySilent, warn };
 
 // Opens the name with its circuit name and environment variable expanded. A name that has neither is also tried in the
 // working directory. With warn, an entry of that name that cannot be opened, such as a directory or a file that the
-// user may not read, is told of.
+// user may not read, is told of, and so is a name that the file system cannot say is absent, such as one in a
+// directory that the user may not enter.
 File OpenTableFile(const GlobalSystem& system, const std::string& name, const char* mode = "r",
                    IfUnopened ifUnopened = IfUnopened::staySilent);
 
