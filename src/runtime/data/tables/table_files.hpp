@@ -35,7 +35,7 @@ bool IsTableCacheEnabled(GlobalSystem& system);
 
 // The order in which every table is looked for: the cached copy, the file, the embedded copy. A file that opens wins
 // even if it then cannot be read, so that a user's faulty data is never silently replaced; one that does not open is
-// passed over with a warning.
+// passed over, with a warning unless there is no entry of that name at all.
 //   fetch(origin) and read(stream) give the table or nothing; reportMissing() is called if there is none anywhere.
 template <class Table>
 std::optional<Table> LookUpTable(GlobalSystem& system, const std::string& name, auto fetch, auto read,
