@@ -169,6 +169,7 @@ TEST_F(Tamrelo, AFaultyFileOfTheInstallationIsNamedAndEndsTheRun) {
       {"TM_TorqueMax_W", "# Table format: 1D\n# axis1_unit = re~/min\n0 1\n100 2\n"},
       {"TM_TorqueMax_W", "# Table format: 1D\n0 x\n"},
       {"TM_TorqueMax_W", "# Table format: T1D\n1 2 0 1 1 2\n"},
+      {"TM_TorqueMax_W", "# Table format: XY\n0 1\n100 2\n"},
       {"TM_Losses_WT_2", "# Table format: 2D\n# axis1_token = W\n# axis2_token = W\n2 2 0 1 0 1 1 2 3 4\n"},
       {"TM_Losses_WT_2", "# Table format: 2D\n# axis2_token = W\n2 2 0 1 0 1 1 2 3 4\n"},
   };

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
@@ -157,9 +158,10 @@ bool IsFile(const std::string& path) { return HasFileType(path, S_IFREG); }
 
 bool IsDirectory(const std::string& path) { return HasFileType(path, S_IFDIR); }
 
-bool Exists(const std::string& path) {
+bool IsAbsent(const std::string& path) {
   struct stat status {};
-  return lstat(path.c_str(), &status) == 0;
+  // Below something that is no directory there can be nothing.
+  return lstat(path.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 std::optional<std::string> CreateTempDirectory(std::string_view prefix) {

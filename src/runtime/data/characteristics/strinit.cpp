@@ -94,9 +94,11 @@ struct Request {
       case TableFormat::responseSurface:
         return FromResponseSurface();
       case TableFormat::xy:
-        return Fail("XY table format not handled yet.\n");
+        Fail("XY table format not handled yet.\n");
+        return RefuseFormat();
       case TableFormat::unknown:
-        return Fail("unable to determine table format.\n");
+        Fail("unable to determine table format.\n");
+        return RefuseFormat();
       case TableFormat::missing:
         Fail("unable to open file '%s'.\n", text.c_str());
         ExplainWhyNoExpression(system, text, names);
@@ -202,6 +204,9 @@ struct Request {
     ReportFaultyFile(text);
     return -1;
   }
+
+  // The same for a format that cannot be used, which may also be that of an embedded copy with no file to name.
+  int RefuseFormat() const { return OpenTableFile(system, text) ? RefuseFile() : -1; }
 
   [[gnu::format(printf, 1, 2)]] static int Fail(const char* format, ...) {
     va_list arguments;

@@ -67,7 +67,7 @@ File OpenTableFile(const GlobalSystem& system, const std::string& name, const ch
   }
   if (ifUnopened == IfUnopened::staySilent) return {};
   for (const std::string& tried : paths) {
-    if (!Exists(tried)) continue;
+    if (IsAbsent(tried)) continue;
     MessageFprintf(stderr, "\nWarning: file '%s' exists but cannot be read; it is passed over.\n", tried.c_str());
   }
   return {};

@@ -15,7 +15,8 @@ enum class IfUnopened { staySilent, warn };
 
 // Opens the name with its circuit name and environment variable expanded. A name that has neither is also tried in the
 // working directory. With warn, an entry of that name that cannot be opened, such as a directory or a file that the
-// user may not read, is told of.
+// user may not read, is told of, and so is a name that the file system cannot say is absent, such as one in a
+// directory that the user may not enter.
 File OpenTableFile(const GlobalSystem& system, const std::string& name, const char* mode = "r",
                    IfUnopened ifUnopened = IfUnopened::staySilent);
 
@@ -34,7 +35,7 @@ bool IsTableCacheEnabled(GlobalSystem& system);
 
 // The order in which every table is looked for: the cached copy, the file, the embedded copy. A file that opens wins
 // even if it then cannot be read, so that a user's faulty data is never silently replaced; one that does not open is
-// passed over with a warning.
+// passed over, with a warning unless there is no entry of that name at all.
 //   fetch(origin) and read(stream) give the table or nothing; reportMissing() is called if there is none anywhere.
 template <class Table>
 std::optional<Table> LookUpTable(GlobalSystem& system, const std::string& name, auto fetch, auto read,

@@ -40,7 +40,7 @@ class CharacteristicTest : public RuntimeTest {
     EXPECT_TRUE(strevald(system, index, direction, inputs, {&result, 1})) << printed.errors;
     return result;
   }
-  void ExpectRefused(int index, const char* reason) {
+  void ExpectRefused(int index, const std::string& reason) {
     EXPECT_EQ(index, -1) << reason;
     EXPECT_THAT(printed.TakeErrors(), HasSubstr(reason));
   }
@@ -162,8 +162,19 @@ TEST_F(CharacteristicTest, AResponseSurfaceNeedsRoomForAllItsFactorsAndResponses
 TEST_F(CharacteristicTest, RefusesWhatItCannotUse) {
   const std::string grid = File(std::string("# Table format: 2D\n") + gridData);
   ExpectRefused(Create(scratch.Path("absent"), {"x"}), "unable to get list of tokens");
-  ExpectRefused(Create(File("1 2\n"), {"x"}), "unable to determine table format");
-  ExpectRefused(Create(File("# Table format: XY\n1 2\n"), {"x"}), "XY table format not handled yet");
+  for (const auto& [text, reason] : {std::pair{"1 2\n", "unable to determine table format.\n"},
+                                     {"# Table format: XY\n1 2\n", "XY table format not handled yet.\n"}}) {
+    const std::string file = File(text);
+    ExpectRefused(Create(file, {"x"}), reason + ("\nCheck data of file '" + file + "'.\n"));
+  }
+  // An embedded copy has no file to name.
+  rtablexy_add_embedded(system, "pairs", TableXy{});
+  rtablend_add_embedded(system, "nine", TableNd{std::vector(9, Vector{0}), {0}});
+  for (const auto& [name, reason] :
+       {std::pair{"pairs", "XY table format not handled yet.\n"}, {"nine", "unable to determine table format.\n"}}) {
+    EXPECT_EQ(Create(name, {"x"}), -1);
+    EXPECT_EQ(printed.TakeErrors(), std::string("\nError in strinit(u): ") + reason);
+  }
   ExpectRefused(Create(grid, {"x", "y"}, Everywhere(1, 2)), "discontinuity flag must be in range");
   ExpectRefused(Create(grid, {"x", "y"}, Everywhere(1), Interpolation{4}), "interpolation type are 1,2 or 3");
   ExpectRefused(Create(grid, {"x", "y"}, Everywhere(3)), "Please check data from file");

@@ -222,11 +222,14 @@ TEST_F(TableFiles, CacheComesBeforeFileAndFileBeforeEmbeddedCopy) {
   }
 }
 
-// As root, which reads anything, the entries that cannot be opened are a directory and a link that leads nowhere.
+// As root, which reads anything, the entries that cannot be opened are a directory and a link that leads nowhere; and
+// the name below a loop of links, whose lookup fails as one below a directory that the user may not enter does, stands
+// for an entry that may be there.
 TEST_F(TableFiles, AnEntryOfTheNameThatCannotBeOpenedIsPassedOverWithAWarning) {
   scratch.Write("directory/inside", "");
   ASSERT_EQ(symlink("nowhere", scratch.Path("link").c_str()), 0);
-  for (const std::string entry : {"directory", "link"}) {
+  ASSERT_EQ(symlink("loop", scratch.Path("loop").c_str()), 0);
+  for (const std::string entry : {"directory", "link", "loop/inside"}) {
     const std::string name = "$QEL/" + entry;
     const std::string warning =
         "\nWarning: file '" + scratch.Path(entry) + "' exists but cannot be read; it is passed over.\n";
@@ -242,6 +245,12 @@ TEST_F(TableFiles, AnEntryOfTheNameThatCannotBeOpenedIsPassedOverWithAWarning) {
   EXPECT_EQ(GetTableFileFormat(system, "$QEL/link"), TableFormat::grid1d);
   EXPECT_EQ(GetTableFileTokens(system, "$QEL/link"), TextSlots());
   EXPECT_EQ(printed.errors, "");
+
+  // No entry at all, not even below a file, which can hold none, is only missing.
+  for (const std::string name : {"$QEL/absent", "$QEL/directory/inside/below"}) {
+    EXPECT_FALSE(rtable1d(system, name));
+    EXPECT_EQ(printed.TakeErrors(), "\nImpossible to open file '" + name + "'.\n");
+  }
 }
 
 TEST_F(TableFiles, NamesAreExpandedOrTriedInTheWorkingDirectory) {
