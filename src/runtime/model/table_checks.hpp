@@ -83,6 +83,9 @@ consteval void CheckRow() {
     }
   } else if constexpr (table == Table::fixedVariables) {
     if (!NamesVariable(tables, tables.fixedVariables[row].variable)) throw "the row's variable is not in variables[]";
+    if (OfTheInterface(tables, tables.fixedVariables[row].variable)) {
+      throw "the row's variable belongs to the unit's interface, and a fixed variable must belong to a component";
+    }
     if (!OwnerIsListed(tables, tables.fixedVariables[row].variable)) {
       throw "the owner of the row's variable is not in instances[], so the value has no registry entry";
     }
