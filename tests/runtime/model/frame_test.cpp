@@ -1,7 +1,9 @@
 #include "runtime/model/frame.hpp"
 
 #include <cmath>
+#include <utility>
 
+#include "runtime/core/exit.hpp"
 #include "runtime/core/global_params.hpp"
 #include "runtime/core/limits.hpp"
 #include "runtime/model/parameter_check.hpp"
@@ -111,6 +113,20 @@ constexpr ModelDefinition WithNetwork(ModelDefinition tables, const char* name, 
 }
 constexpr ModelDefinition uncheckedTank = WithNetwork(tank, "UncheckedTank", MakeModel<UncheckedTank, uncheckedTank>);
 
+// The tank, whose first start checks both and then fails, as a later component's _init would, and whose later starts
+// check nothing.
+struct FailingOnceTank : Tank {
+  using Tank::Tank;
+  void Initialize(GlobalSystem& system) {
+    if (!std::exchange(first, false)) return;
+    Tank::Initialize(system);
+    SystemExit(1);
+  }
+  bool first = true;
+};
+constexpr ModelDefinition failingOnceTank =
+    WithNetwork(tank, "FailingOnceTank", MakeModel<FailingOnceTank, failingOnceTank>);
+
 // The timer has parameters, but is not listed, so it would have none of its own to read.
 constexpr Instance valveOnly[] = {valve};
 constexpr ModelDefinition forgetfulTank{
@@ -152,6 +168,15 @@ TEST(FramedModel, RefusesEveryRunThatLeavesTheParametersOfAnInstanceUnchecked) {
               "Terminating the program.\n")
         << "run " << run;
   }
+}
+
+TEST(FramedModel, AStartThatFailedLeavesNoCheckForTheNext) {
+  TestModel tank(failingOnceTank, Revision::newer, TestModel::unstarted);
+  EXPECT_THROW(tank.StartRun(), FatalExit);
+  tank.printed.TakeErrors();
+  EXPECT_THROW(tank.StartRun(), FatalExit);
+  EXPECT_THAT(tank.printed.TakeErrors(), testing::AllOf(testing::HasSubstr("parameters of TIMER instance 1 (timer)"),
+                                                        testing::HasSubstr("parameters of VALVE instance 3 (valve)")));
 }
 
 // The valve's class may serve the types of its family: those whose parameters it finds where their values are, kind by
