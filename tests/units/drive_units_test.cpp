@@ -2,6 +2,7 @@
 // units of the drive number their ports and parameters, and how they refuse bad ones.
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "tests/units/template_fixture.hpp"
@@ -181,6 +182,19 @@ TEST_F(DriveUnitsTest, ABadParameterIsFatalAndNoStepFollows) {
     EXPECT_EQ(instance.Try(&host::Fmi::ExitInitializationMode), fmi2Fatal);
     EXPECT_THAT(instance.LogText(), HasSubstr(row.message));
     EXPECT_EQ(test::TryStep(instance, 0, 1e-3), fmi2Error);
+  }
+}
+
+// A check names the fault that it refuses, such as a value that is not positive, and so lets a NaN pass.
+TEST_F(DriveUnitsTest, AParameterThatIsNotANumberPassesItsChecks) {
+  for (const auto& [unit, parameter] : {std::pair{"Pellaro", "maximum_torque@emd_TableMachine"},
+                                        {"Hollind", "inertia@rotaryload2ports_2"},
+                                        {"Ulvenor", "mass@mass_friction_endstops_1"}}) {
+    SCOPED_TRACE(parameter);
+    host::Instance instance(host::BuiltUnit(unit));
+    instance[parameter].Set(std::numeric_limits<double>::quiet_NaN());
+    instance.EnterInitializationMode();
+    EXPECT_EQ(instance.Try(&host::Fmi::ExitInitializationMode), fmi2OK) << instance.LogText();
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -178,6 +179,20 @@ TEST_P(Packaging, VariablesKeepTheStandardsRules) {
                                 variable.Attribute("initial") + (type.Has("start") ? " start" : "")));
     EXPECT_TRUE(type.name == "Real" || variable.Attribute("variability") != "continuous");
     EXPECT_TRUE(!type.Has("unit") || definedUnits.contains(type.Attribute("unit")));
+  }
+}
+
+// The reals that the README names as those without a unit: all of Corvath's and, in the drive train, these.
+const std::regex withoutAUnit(
+    ".*gain@.*|ratio@reducer_1|efficiency@emd_TableMachine|restitution_coefficient@.*|value@constant.*|"
+    "(minimum|maximum|initial_ipart)@pid_.*|stage[1-8]_(start|end)_value@.*|.*@global|tolerance@solver");
+
+TEST_P(Packaging, EveryPortParameterAndSettingHasAUnitButThoseTheReadmeNames) {
+  for (const XmlElement& variable : variables) {
+    const XmlElement& type = TypeOf(variable);
+    if (type.name != "Real" || variable.Attribute("causality") == "local") continue;
+    const std::string name = variable.Attribute("name");
+    EXPECT_NE(type.Has("unit"), GetParam() == "Corvath" || std::regex_match(name, withoutAUnit)) << name;
   }
 }
 
