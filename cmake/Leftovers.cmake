@@ -49,16 +49,28 @@ function(check_test_sources directory)
   endforeach()
 endfunction()
 
-# remove_stale_archives(<directory> <unit>...)
-# Removes each file <name>.fmu directly in the directory whose name is not among the units given, and nothing else.
-function(remove_stale_archives directory)
+# remove_stale_archives(<directory> <record> <unit>...)
+# Removes the archive <name>.fmu in the directory of each unit that the record names and that is not among the units
+# given, and forgets that unit. The record is a folder of the build tree that holds, for each unit that this tree packed
+# into the directory, a file named after it (add_fmu writes it), so no archive of another build or file of a user is
+# ever removed. Nor is one reached through a symbolic link, the directory's or its own, as it may be another build's.
+function(remove_stale_archives directory record)
   set(delivered ${ARGN})
-  file(GLOB archives LIST_DIRECTORIES false ${directory}/*.fmu)
-  foreach(archive IN LISTS archives)
-    cmake_path(GET archive STEM LAST_ONLY name)
-    if(NOT name IN_LIST delivered)
-      message(STATUS "Removing ${archive}, which no unit of the build delivers")
-      file(REMOVE ${archive})
+  glob_literally(pattern "${record}")
+  file(GLOB recorded LIST_DIRECTORIES false RELATIVE "${record}" "${pattern}/*")
+  foreach(name IN LISTS recorded)
+    set(entry "${record}/${name}")
+    set(archive "${directory}/${name}.fmu")
+    # A name with a ';' comes in pieces, each of which counts only if it is an entry itself.
+    if(name IN_LIST delivered OR NOT EXISTS "${entry}")
+      continue()
+    elseif(IS_SYMLINK "${archive}" OR (EXISTS "${archive}" AND IS_SYMLINK "${directory}"))
+      message(WARNING "Leaving ${archive}, which no unit of the build delivers: it is reached through a symbolic link, "
+                      "so it may be another build's")
+    elseif(EXISTS "${archive}")
+      message(NOTICE "Removing ${archive}, which no unit of the build delivers")
+      file(REMOVE "${archive}")
     endif()
+    file(REMOVE "${entry}")
   endforeach()
 endfunction()
