@@ -1,6 +1,8 @@
 # Linking a unit and packing it as an FMU archive.
 
 set(UNITS_DIRECTORY ${PROJECT_BINARY_DIR}/fmus)
+# A file for each unit that the build tree packed into build/fmus/, named after it, for remove_stale_archives.
+set(PACKED_UNITS_RECORD ${PROJECT_BINARY_DIR}/packed_units)
 add_custom_target(units)
 
 set(FMI2_COMMON_EXPORTS
@@ -45,13 +47,17 @@ endfunction()
 #   DESCRIPTION  defines fmi::DescribeUnit for the program that writes modelDescription.xml
 #   LINKS        serve both the library and that program
 # An archive in build/fmus/ is delivered, and is named in the property DELIVERED_UNITS of the target units, from which
-# tests/units/packaging_test.cpp takes the archives that it tests; host::BuiltUnit opens no other, and the configuration
-# removes any other (remove_stale_archives).
+# tests/units/packaging_test.cpp takes the archives that it tests; host::BuiltUnit opens no other. Packing one also
+# records it, so that the configuration removes it once no unit delivers it (remove_stale_archives).
 function(add_fmu name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "DIRECTORY" "EXPORTS;SOURCES;DESCRIPTION;LINKS;RESOURCES")
+  set(recorded "")
+  set(record "")
   if(NOT arg_DIRECTORY)
     set(arg_DIRECTORY ${UNITS_DIRECTORY})
     set_property(TARGET units APPEND PROPERTY DELIVERED_UNITS ${name})
+    set(recorded ${PACKED_UNITS_RECORD}/${name})
+    set(record COMMAND ${CMAKE_COMMAND} -E touch ${recorded})
   endif()
   set(contents ${CMAKE_CURRENT_BINARY_DIR}/${name}.contents)
   set(archive ${arg_DIRECTORY}/${name}.fmu)
@@ -72,9 +78,10 @@ function(add_fmu name)
   endforeach()
 
   add_custom_command(
-    OUTPUT ${archive}
+    OUTPUT ${archive} ${recorded}
     COMMAND ${name}_describe modelDescription.xml
-    COMMAND ${CMAKE_COMMAND} -E make_directory resources ${arg_DIRECTORY}
+    COMMAND ${CMAKE_COMMAND} -E make_directory resources ${arg_DIRECTORY} ${PACKED_UNITS_RECORD}
+    ${record}
     COMMAND ${CMAKE_COMMAND} -E tar cf ${archive} --format=zip modelDescription.xml binaries resources
     WORKING_DIRECTORY ${contents}
     DEPENDS ${name}_library ${name}_describe ${arg_RESOURCES}
