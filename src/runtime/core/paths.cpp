@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
@@ -157,12 +156,6 @@ bool ExpandEnvVarInPlace(std::string& path) {
 bool IsFile(const std::string& path) { return HasFileType(path, S_IFREG); }
 
 bool IsDirectory(const std::string& path) { return HasFileType(path, S_IFDIR); }
-
-bool IsAbsent(const std::string& path) {
-  struct stat status {};
-  // Below something that is no directory there can be nothing.
-  return lstat(path.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
-}
 
 std::optional<std::string> CreateTempDirectory(std::string_view prefix) {
   std::string name = TempBaseDirectory() + "/" + std::string(prefix) + "XXXXXX";
