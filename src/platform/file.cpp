@@ -9,19 +9,20 @@
 namespace platform {
 namespace {
 
-// Only the failure is worth telling apart: a link that leads nowhere is a name that is there.
+// What the name leads to may be there all the same: opening a socket fails with ENXIO, a directory for writing with
+// EISDIR, and a link that leads nowhere with ENOENT.
 OpenFailure FailureOfOpen(const std::string& path) {
   const int error = errno;
+  if (error == ENXIO) return {0, true};
   struct stat status {};
   const bool dangling = error == ENOENT && lstat(path.c_str(), &status) == 0;
-  // A socket cannot be opened at all, and says ENXIO.
-  return {dangling || error == ENXIO ? OpenFailure::notRegular : error};
+  return {error, dangling || error == EISDIR};
 }
 
 }  // namespace
 
 const char* OpenFailure::Text() const {
-  if (IsNotRegular()) return "Not a regular file";
+  if (notRegular && error == 0) return "Not a regular file";
   const char* text = strerrordesc_np(error);
   return text != nullptr ? text : "Unknown error";
 }
@@ -31,7 +32,7 @@ OpenedDescriptor OpenRegularFile(const std::string& path, int access) {
   if (!descriptor.isOpen()) return {{}, FailureOfOpen(path)};
   struct stat status {};
   if (fstat(descriptor.number(), &status) != 0) return {{}, {errno}};
-  if (!S_ISREG(status.st_mode)) return {{}, {OpenFailure::notRegular}};
+  if (!S_ISREG(status.st_mode)) return {{}, {S_ISDIR(status.st_mode) ? EISDIR : 0, true}};
   const int flags = fcntl(descriptor.number(), F_GETFL);
   if (flags == -1 || fcntl(descriptor.number(), F_SETFL, flags & ~O_NONBLOCK) == -1) return {{}, {errno}};
   return {std::move(descriptor), {}};

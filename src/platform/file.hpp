@@ -17,18 +17,16 @@ struct FileCloser {
 
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// Why a file did not open: the error number that the system gave, or notRegular.
+// Why a file did not open: the system's error number, or that what the name leads to is there but no regular file.
 struct OpenFailure {
-  // What the name leads to is there but no regular file: a directory, a FIFO, a device, a socket, or nothing at the end
-  // of a link.
-  static constexpr int notRegular = -1;
-
+  // Where notRegular is set: EISDIR for a directory, ENOENT for a link that leads nowhere, and 0 for the rest.
   int error = 0;
+  // A directory, a FIFO, a device, a socket, or a link that leads nowhere.
+  bool notRegular = false;
 
-  bool IsNotRegular() const { return error == notRegular; }
   // Nothing of that name, nor anything on the way that could hold it.
-  bool IsAbsence() const { return error == ENOENT || error == ENOTDIR; }
-  // The C library's English wording, whatever the locale, or "Not a regular file".
+  bool IsAbsence() const { return !notRegular && (error == ENOENT || error == ENOTDIR); }
+  // The C library's English wording of the error, whatever the locale, or "Not a regular file".
   const char* Text() const;
 };
 

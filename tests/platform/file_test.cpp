@@ -33,28 +33,31 @@ TEST(RegularFile, OnlyARegularFileOpensAndAnythingElseSaysWhy) {
   const struct {
     std::string path;
     int error;
+    bool notRegular;
     const char* text;
   } cases[] = {
-      {scratch.Write("file", "text"), 0, "Success"},
-      {scratch.path(), OpenFailure::notRegular, "Not a regular file"},
-      {scratch.MakeFifo("fifo"), OpenFailure::notRegular, "Not a regular file"},
-      {"/dev/null", OpenFailure::notRegular, "Not a regular file"},
-      {MakeSocket(scratch, "socket"), OpenFailure::notRegular, "Not a regular file"},
-      {scratch.Path("link"), OpenFailure::notRegular, "Not a regular file"},
-      {scratch.Path("missing"), ENOENT, "No such file or directory"},
-      {scratch.Path("file/below"), ENOTDIR, "Not a directory"},
-      {scratch.Path("loop"), ELOOP, "Too many levels of symbolic links"},
-      {scratch.Path(std::string(300, 'x')), ENAMETOOLONG, "File name too long"},
+      {scratch.Write("file", "text"), 0, false, "Success"},
+      {scratch.path(), EISDIR, true, "Is a directory"},
+      {scratch.MakeFifo("fifo"), 0, true, "Not a regular file"},
+      {"/dev/null", 0, true, "Not a regular file"},
+      {MakeSocket(scratch, "socket"), 0, true, "Not a regular file"},
+      {scratch.Path("link"), ENOENT, true, "No such file or directory"},
+      {scratch.Path("missing"), ENOENT, false, "No such file or directory"},
+      {scratch.Path("file/below"), ENOTDIR, false, "Not a directory"},
+      {scratch.Path("loop"), ELOOP, false, "Too many levels of symbolic links"},
+      {scratch.Path(std::string(300, 'x')), ENAMETOOLONG, false, "File name too long"},
   };
   const int descriptors = test::OpenDescriptors();
-  for (const auto& [path, error, text] : cases) {
+  for (const auto& [path, error, notRegular, text] : cases) {
     SCOPED_TRACE(path);
     const OpenedStream opened = OpenForReading(path, "r");
     EXPECT_EQ(opened.failure.error, error);
+    EXPECT_EQ(opened.failure.notRegular, notRegular);
     EXPECT_STREQ(opened.failure.Text(), text);
-    EXPECT_EQ(opened.failure.IsAbsence(), error == ENOENT || error == ENOTDIR);
-    EXPECT_EQ(BinaryFile::OpenExisting(path).isOpen(), error == 0);
-    ASSERT_EQ(opened.stream != nullptr, error == 0);
+    EXPECT_EQ(opened.failure.IsAbsence(), !notRegular && (error == ENOENT || error == ENOTDIR));
+    const bool opens = error == 0 && !notRegular;
+    EXPECT_EQ(BinaryFile::OpenExisting(path).isOpen(), opens);
+    ASSERT_EQ(opened.stream != nullptr, opens);
     if (!opened.stream) continue;
 
     char read[8] = {};

@@ -44,7 +44,7 @@ std::optional<TableFormat> EmbeddedFormat(GlobalSystem& system, const std::strin
 
 void WarnUnopened(const std::string& path, const platform::OpenFailure& failure) {
   if (failure.IsAbsence()) return;
-  if (failure.IsNotRegular()) {
+  if (failure.notRegular) {
     MessageFprintf(stderr, "\nWarning: file '%s' exists but cannot be read; it is passed over.\n", path.c_str());
   } else {
     MessageFprintf(stderr, "\nWarning: file '%s' cannot be read (%s); it is passed over.\n", path.c_str(),
