@@ -57,7 +57,7 @@ File::File(const std::string& path, const char* mode) {
     stream_ = std::move(stream);
     failure_ = failure;
   } else if (IsDirectory(path)) {
-    failure_ = {EISDIR};
+    failure_ = {EISDIR, true};
   } else {
     stream_.reset(std::fopen(path.c_str(), (std::string(mode) + "e").c_str()));
     if (!stream_) failure_ = {errno};

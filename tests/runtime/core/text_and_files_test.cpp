@@ -182,6 +182,7 @@ TEST_F(RunFilesTest, OpensOnlyARegularFileForReadingAndKeepsWhyNot) {
   const File directory(scratch.path(), "w");
   EXPECT_FALSE(directory);
   EXPECT_EQ(directory.failure().error, EISDIR);
+  EXPECT_TRUE(directory.failure().notRegular);
 }
 
 TEST_F(RunFilesTest, ReadsNumbersWhateverTheHostsLocale) {
