@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/file.hpp"
+
 namespace platform {
 
 BinaryFile BinaryFile::Create(const std::string& path) {
@@ -10,7 +12,7 @@ BinaryFile BinaryFile::Create(const std::string& path) {
 }
 
 BinaryFile BinaryFile::OpenExisting(const std::string& path) {
-  return BinaryFile(open(path.c_str(), O_RDWR | O_CLOEXEC));
+  return BinaryFile(OpenRegularFile(path, O_RDWR).descriptor.Release());
 }
 
 bool BinaryFile::ReadAt(std::int64_t offset, std::span<std::byte> bytes) const {

@@ -14,7 +14,8 @@ class BinaryFile {
  public:
   BinaryFile() = default;
 
-  // Both open for reading and writing, and give a closed file on failure. A new file is private to its owner.
+  // Both open for reading and writing, and give a closed file on failure. A new file is private to its owner; an
+  // existing one must be a regular file.
   static BinaryFile Create(const std::string& path);
   static BinaryFile OpenExisting(const std::string& path);
 

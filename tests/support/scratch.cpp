@@ -1,5 +1,7 @@
 #include "tests/support/scratch.hpp"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +26,13 @@ std::string ScratchDirectory::Write(std::string_view name, std::string_view byte
   std::filesystem::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary) << bytes;
   return file;
+}
+
+std::string ScratchDirectory::MakeFifo(std::string_view name) const {
+  const std::filesystem::path fifo = Path(name);
+  std::filesystem::create_directories(fifo.parent_path());
+  if (mkfifo(fifo.c_str(), 0600) != 0) throw std::runtime_error("cannot make the FIFO " + fifo.string());
+  return fifo;
 }
 
 WorkingDirectory::WorkingDirectory() : previous_(std::filesystem::current_path()) {

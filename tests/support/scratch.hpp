@@ -20,6 +20,8 @@ class ScratchDirectory {
 
   // Writes the file, and any directories that lead to it, and returns its path.
   std::string Write(std::string_view name, std::string_view bytes) const;
+  // Makes a FIFO, and any directories that lead to it, and returns its path.
+  std::string MakeFifo(std::string_view name) const;
 
  private:
   std::string path_;

@@ -9,7 +9,10 @@
 
 namespace {
 
+using testing::AllOf;
+using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::StartsWith;
 
 using DriveUnitsTest = test::TemplateTest;
 using Pellaro = test::TemplateTest;
@@ -79,6 +82,34 @@ TEST_F(Pellaro, ReadsItsMapsWithoutAUnitsFile) {
   EXPECT_NEAR(motor["dh@emd_TableMachine"].Get(), 2381.66833404, 1e-7);
   motor.Step(0.1);
   EXPECT_NEAR(motor["T_shaft"].Get(), 168.331165721 + (60.5655 - 168.331165721) * std::exp(-1), 1e-3);
+}
+
+// Neither is waited for nor read without end. The built-in map serves in place of a map; but an older unit has no
+// built-in units, and a map in kW ends the run at once, with the units file named.
+TEST_F(Pellaro, ASpecialFileInPlaceOfAMapOrOfTheUnitsIsPassedOverWithAWarning) {
+  const auto start = [](Motor& motor) {
+    motor["characterization@emd_TableMachine"].Set(2);
+    motor["initial_torque@emd_TableMachine"].Set(60.5655);
+    motor.Apply(3000, 500, 400);
+    motor.EnterInitializationMode();
+    return motor.Try(&host::Fmi::ExitInitializationMode);
+  };
+  for (const test::Special kind : {test::Special::fifo, test::Special::endless}) {
+    {
+      const test::SpecialInstallation installation(test::lossMap, kind);
+      Motor motor;
+      EXPECT_EQ(start(motor), fmi2OK) << motor.LogText();
+      EXPECT_NEAR(motor["dh@emd_TableMachine"].Get(), 2381.66833404, 1e-7);
+      EXPECT_THAT(motor.log(), ElementsAre(test::Logged(fmi2Warning, "model", test::PassedOver(installation.path))));
+    }
+    const test::SpecialInstallation installation("QEL.units", kind);
+    installation.directory.Write(test::lossMap, test::lossMapInKilowatts);
+    Motor motor;
+    EXPECT_EQ(start(motor), fmi2Fatal);
+    EXPECT_THAT(motor.LogText(),
+                AllOf(StartsWith(test::PassedOver(installation.path) + "Impossible to open file '$QEL/QEL.units'."),
+                      HasSubstr("\nUnable to convert table values from 'kW' to 'W'\n")));
+  }
 }
 
 TEST_F(Quindle, GivesItsWorkedValues) {

@@ -7,6 +7,7 @@
 
 namespace {
 
+using testing::ElementsAre;
 using testing::HasSubstr;
 
 constexpr double radPerSecondPerRpm = std::numbers::pi / 30;
@@ -201,6 +202,48 @@ TEST_F(Tamrelo, AnEntryOfTheInstallationThatCannotBeReadIsPassedOverWithAWarning
   EXPECT_NEAR(plant.Machine("Tmax").Get(), 168.331165721, 1e-8);
   const std::string warning = "\nWarning: file '" + map + "' exists but cannot be read; it is passed over.\n";
   EXPECT_THAT(plant.log(), testing::ElementsAre(test::Logged(fmi2Warning, "model", warning)));
+}
+
+// Neither is waited for nor read without end, and the built-in map or units serve in their place.
+TEST_F(Tamrelo, ASpecialFileInPlaceOfAMapOrOfTheUnitsIsPassedOverWithAWarning) {
+  const auto expectPassedOver = [&](const test::SpecialInstallation& installation, double losses) {
+    Plant plant(unit);
+    plant.UseTables(1);
+    plant.EnterInitializationMode();
+    EXPECT_EQ(plant.Try(&host::Fmi::ExitInitializationMode), fmi2OK) << plant.LogText();
+    EXPECT_NEAR(plant.Machine("dh").Get(), losses, 1e-7);
+    EXPECT_THAT(plant.log(), ElementsAre(test::Logged(fmi2Warning, "model", test::PassedOver(installation.path))));
+  };
+  for (const test::Special kind : {test::Special::fifo, test::Special::endless}) {
+    expectPassedOver(test::SpecialInstallation(test::lossMap, kind), 2381.66833404);
+    const test::SpecialInstallation installation("QEL.units", kind);
+    installation.directory.Write(test::lossMap, test::lossMapInKilowatts);
+    expectPassedOver(installation, 1000);
+  }
+}
+
+// Each map that is looked up says why its file could not be opened; the name below a loop of links stands for one in
+// a folder that may not be entered.
+TEST_F(Tamrelo, AMapWhoseLookupFailsIsPassedOverWithTheSystemsReason) {
+  const test::ScratchDirectory scratch;
+  ASSERT_EQ(symlink("loop", scratch.Path("loop").c_str()), 0);
+  const std::pair<std::string, std::string> cases[] = {
+      {scratch.Path(std::string(300, 'q')), "File name too long"},
+      {scratch.Path("loop"), "Too many levels of symbolic links"},
+  };
+  for (const auto& [installation, reason] : cases) {
+    const test::ScopedVariable root("QEL", installation);
+    Plant plant(unit);
+    plant.UseTables(1);
+    plant.Initialize();
+    EXPECT_NEAR(plant.Machine("dh").Get(), 2381.66833404, 1e-7);
+    std::vector<testing::Matcher<host::Message>> warnings;
+    for (const char* map : {"TM_TorqueMax_W", "TM_TorqueMin_W", "TM_Losses_WT_2"}) {
+      const std::string path = installation + "/libemd/data/" + map + ".data";
+      warnings.push_back(test::Logged(fmi2Warning, "model", test::PassedOver(path, reason)));
+    }
+    EXPECT_THAT(plant.log(), testing::UnorderedElementsAreArray(warnings)) << plant.LogText();
+  }
 }
 
 TEST_F(Tamrelo, DirectionalDerivativesAreThoseOfTheLag) {

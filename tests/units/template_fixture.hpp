@@ -3,9 +3,13 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "host/instance.hpp"
+#include "tests/support/address_space_limit.hpp"
+#include "tests/support/fifo_writer.hpp"
 #include "tests/support/scratch.hpp"
 #include "tests/units/probe/probe.hpp"
 
@@ -44,6 +48,42 @@ inline double LastTime(host::Instance& instance) {
   instance.Call(&host::Fmi::GetRealStatus, fmi2LastSuccessfulTime, &time);
   return time;
 }
+
+// The machine's loss map, and one that needs the units file, as only the newer units have it built in.
+inline const std::string lossMap = "libemd/data/TM_Losses_WT_2.data";
+inline const std::string lossMapInKilowatts =
+    "# Table format: 2D\n# table_unit = kW\n2 2\n0 20000\n-500 500\n1 1 1 1\n";
+
+// What a unit says of a file that it passes over, with the system's reason, or without one for what is no regular file.
+inline std::string PassedOver(const std::string& path, const std::string& reason = "") {
+  if (reason.empty()) return "\nWarning: file '" + path + "' exists but cannot be read; it is passed over.\n";
+  return "\nWarning: file '" + path + "' cannot be read (" + reason + "); it is passed over.\n";
+}
+
+// The two kinds of special file that a unit once waited for or read without end.
+enum class Special { fifo, endless };
+
+// An installation in $QEL with a special file in place of one of its files. Its FIFO is let go by a writer, and memory
+// runs out soon, so that a reader that waits or reads without end fails instead of hanging or filling the machine.
+class SpecialInstallation {
+ public:
+  SpecialInstallation(const std::string& name, Special kind) : path(directory.Path(name)) {
+    if (kind == Special::fifo) {
+      writer_.emplace(directory.MakeFifo(name));
+    } else {
+      std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+      std::filesystem::create_symlink("/dev/zero", path);
+    }
+  }
+
+  const ScratchDirectory directory;
+  const std::string path;
+
+ private:
+  ScopedVariable root_{"QEL", directory.path()};
+  std::optional<FifoWriter> writer_;
+  AddressSpaceLimit memory_{256 << 20};
+};
 
 // With this variable set, instantiation has nothing to warn of.
 class TemplateTest : public testing::Test {

@@ -51,6 +51,23 @@ TEST_P(Templates, InstantiationRefusesModelExchangeAndWarnsOfDoubtfulSurrounding
   const ScopedVariable noInstallation("QEL", std::nullopt);
   EXPECT_THAT(host::Instance(unit).log(),
               ElementsAre(Logged(fmi2Warning, "warning", HasSubstr("datas from the " + maker + " Tarnwick"))));
+
+  // A QEL that names anything but a folder, even a FIFO, which is not waited for.
+  const ScratchDirectory scratch;
+  const std::string file = scratch.Write("file", "");
+  const std::string fifo = scratch.MakeFifo("fifo");
+  for (const std::string& installation : {file, fifo}) {
+    const ScopedVariable root("QEL", installation);
+    EXPECT_THAT(
+        host::Instance(unit).log(),
+        ElementsAre(Says(fmi2Warning, "warning",
+                         "fmi2Instantiate: the QEL environment variable names '" + installation +
+                             "', which is not a directory, so no file replaces the data built into the units")));
+  }
+  for (const std::string& installation : {scratch.path(), std::string()}) {
+    const ScopedVariable root("QEL", installation);
+    EXPECT_THAT(host::Instance(unit).log(), IsEmpty());
+  }
 }
 
 TEST_P(Templates, AStabilisingRunStartsFromTheEquilibrium) {

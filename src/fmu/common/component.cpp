@@ -61,11 +61,16 @@ std::unique_ptr<FmuComponent> FmuComponent::Instantiate(const Instantiation& ins
         "%sfmi2Instantiate: this model cannot be instantiated as a Model Exchange FMU. Only Co-simulation is allowed.");
     return nullptr;
   }
-  if (std::getenv("QEL") == nullptr) {
+  if (const char* installation = std::getenv("QEL"); installation == nullptr) {
     logger.Warning(
         "%sfmi2Instantiate: the QEL environment variable is undefined. Simulation could fail if the model requires "
         "datas from the %s Tarnwick distribution",
         unitTemplate.maker);
+  } else if (IsNonDirectory(installation)) {
+    logger.Warning(
+        "%sfmi2Instantiate: the QEL environment variable names '%s', which is not a directory, so no file replaces the "
+        "data built into the units",
+        installation);
   }
 
   try {

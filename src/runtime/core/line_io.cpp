@@ -1,8 +1,10 @@
 #include "runtime/core/line_io.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <limits>
+#include <utility>
 
 #include "platform/c_locale.hpp"
 #include "runtime/core/exit.hpp"
@@ -49,7 +51,17 @@ bool ScanNumber(std::FILE* stream, int& value) {
 }  // namespace
 
 File::File(const std::string& path, const char* mode) {
-  if (!IsDirectory(path)) stream_.reset(std::fopen(path.c_str(), (std::string(mode) + "e").c_str()));
+  const std::string_view opening(mode);
+  if (opening.starts_with('r') && opening.find('+') == std::string_view::npos) {
+    auto [stream, failure] = platform::OpenForReading(path, mode);
+    stream_ = std::move(stream);
+    failure_ = failure;
+  } else if (IsDirectory(path)) {
+    failure_ = {EISDIR, true};
+  } else {
+    stream_.reset(std::fopen(path.c_str(), (std::string(mode) + "e").c_str()));
+    if (!stream_) failure_ = {errno};
+  }
 }
 
 bool File::Close() {

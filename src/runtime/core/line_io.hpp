@@ -17,17 +17,21 @@ namespace qel {
 class File {
  public:
   File() = default;
-  // Opens as fopen does, except that a directory is refused and child processes do not inherit the file.
+  // Opens as fopen does, except that child processes do not inherit the file. For reading ("r", "rb") only a regular
+  // file opens, without waiting for the writer of a FIFO; for writing a directory is refused.
   File(const std::string& path, const char* mode);
 
   explicit operator bool() const { return stream_ != nullptr; }
   std::FILE* get() const { return stream_.get(); }
+  // Why the file did not open.
+  const platform::OpenFailure& failure() const { return failure_; }
 
   // False if no file was open, or if anything done to it has failed.
   bool Close();
 
  private:
   platform::File stream_;
+  platform::OpenFailure failure_;
 };
 
 // The next line, of any length, with its line end.

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
@@ -31,9 +30,10 @@ std::optional<std::string> WithFirstComponent(std::string_view path, std::string
   return std::nullopt;
 }
 
-bool HasFileType(const std::string& path, mode_t type) {
+std::optional<mode_t> FileType(const std::string& path) {
   struct stat status {};
-  return stat(path.c_str(), &status) == 0 && (status.st_mode & S_IFMT) == type;
+  if (stat(path.c_str(), &status) != 0) return std::nullopt;
+  return status.st_mode & S_IFMT;
 }
 
 std::string TempBaseDirectory() {
@@ -154,14 +154,13 @@ bool ExpandEnvVarInPlace(std::string& path) {
   return expanded.has_value();
 }
 
-bool IsFile(const std::string& path) { return HasFileType(path, S_IFREG); }
+bool IsFile(const std::string& path) { return FileType(path) == S_IFREG; }
 
-bool IsDirectory(const std::string& path) { return HasFileType(path, S_IFDIR); }
+bool IsDirectory(const std::string& path) { return FileType(path) == S_IFDIR; }
 
-bool IsAbsent(const std::string& path) {
-  struct stat status {};
-  // Below something that is no directory there can be nothing.
-  return lstat(path.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
+bool IsNonDirectory(const std::string& path) {
+  const auto type = FileType(path);
+  return type && *type != S_IFDIR;
 }
 
 std::optional<std::string> CreateTempDirectory(std::string_view prefix) {

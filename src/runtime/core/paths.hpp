@@ -46,9 +46,8 @@ bool ExpandEnvVarInPlace(std::string& path);
 
 [[nodiscard]] bool IsFile(const std::string& path);
 [[nodiscard]] bool IsDirectory(const std::string& path);
-// Whether the file system says that there is nothing of that name, not even a link that leads nowhere. A lookup that
-// fails otherwise, such as one in a directory that the user may not enter, leaves it open.
-[[nodiscard]] bool IsAbsent(const std::string& path);
+// Whether the path leads to something, links followed, that is not a directory.
+[[nodiscard]] bool IsNonDirectory(const std::string& path);
 
 // Creates a private directory whose name starts with the prefix, in the user's directory for temporary files.
 std::optional<std::string> CreateTempDirectory(std::string_view prefix);

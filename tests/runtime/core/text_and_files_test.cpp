@@ -1,4 +1,5 @@
 #include <array>
+#include <cerrno>
 #include <climits>
 
 #include "runtime/core/line_io.hpp"
@@ -7,6 +8,7 @@
 #include "runtime/core/titles.hpp"
 #include "tests/runtime/core/runtime_fixture.hpp"
 #include "tests/support/comma_locale.hpp"
+#include "tests/support/fifo_writer.hpp"
 #include "tests/support/scratch.hpp"
 
 namespace qel {
@@ -166,6 +168,21 @@ TEST_F(RunFilesTest, ReadsLines) {
   EXPECT_EQ(ReadWholeLine(file.get()), "last");
   EXPECT_EQ(ReadWholeLine(file.get()), std::nullopt);
   EXPECT_FALSE(File(scratch.path(), "r"));
+}
+
+// What every reader of an outside file is handed: a regular file or nothing, never a FIFO to wait for, and why not.
+TEST_F(RunFilesTest, OpensOnlyARegularFileForReadingAndKeepsWhyNot) {
+  const test::FifoWriter writer(scratch.MakeFifo("fifo"));
+  for (const char* mode : {"r", "rb"}) {
+    const File fifo(scratch.Path("fifo"), mode);
+    EXPECT_FALSE(fifo) << mode;
+    EXPECT_TRUE(fifo.failure().notRegular) << mode;
+    EXPECT_TRUE(File(scratch.Path("missing"), mode).failure().IsAbsence()) << mode;
+  }
+  const File directory(scratch.path(), "w");
+  EXPECT_FALSE(directory);
+  EXPECT_EQ(directory.failure().error, EISDIR);
+  EXPECT_TRUE(directory.failure().notRegular);
 }
 
 TEST_F(RunFilesTest, ReadsNumbersWhateverTheHostsLocale) {

@@ -1,7 +1,5 @@
 #include "corvath/support/functions/file_position_cache.hpp"
 
-#include <cerrno>
-#include <cstring>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
@@ -48,9 +46,9 @@ FilePositionEntry StreamBefore(const std::string& fileName, int lineNumber) {
     if (lineNumber != 0 && lineNumber >= kept.lineNumber) return kept;
     if (std::fseek(kept.stream.get(), 0, SEEK_SET) == 0) return {std::move(kept.stream), 0};
   }
-  platform::File stream(std::fopen(fileName.c_str(), "r"));
+  auto [stream, failure] = platform::OpenForReading(fileName, "r");
   if (!stream) {
-    ModelicaFormatError("Not possible to open file \"%s\" for reading:\n%s\n", fileName.c_str(), std::strerror(errno));
+    ModelicaFormatError("Not possible to open file \"%s\" for reading:\n%s\n", fileName.c_str(), failure.Text());
   }
   return {std::move(stream), 0};
 }

@@ -174,10 +174,11 @@ int CheckClassMatrix(Mat4ReadFile& file, std::string_view className, std::option
 }
 
 int Open(Mat4ReadFile& file, std::string_view className, std::optional<std::string_view> version) {
-  file.fp.reset(std::fopen(file.fileName.c_str(), "rb"));
+  auto [stream, failure] = platform::OpenForReading(file.fileName, "rb");
+  file.fp = std::move(stream);
   if (!file.fp) {
     return mat4::Fail(mat4::open::failed, "Not possible to open file \"%.400s\": %.400s\n", file.fileName.c_str(),
-                      std::strerror(errno));
+                      failure.Text());
   }
   if (const int code = RecogniseForm(file)) return code;
   if (className == "NoClass") return mat4::ok;

@@ -42,6 +42,16 @@ std::optional<TableFormat> EmbeddedFormat(GlobalSystem& system, const std::strin
   return std::nullopt;
 }
 
+void WarnUnopened(const std::string& path, const platform::OpenFailure& failure) {
+  if (failure.IsAbsence()) return;
+  if (failure.notRegular) {
+    MessageFprintf(stderr, "\nWarning: file '%s' exists but cannot be read; it is passed over.\n", path.c_str());
+  } else {
+    MessageFprintf(stderr, "\nWarning: file '%s' cannot be read (%s); it is passed over.\n", path.c_str(),
+                   failure.Text());
+  }
+}
+
 TextLines ReadLines(std::FILE* stream) {
   TextLines lines;
   while (auto line = ReadNextLine(stream)) lines.push_back(std::move(*line));
@@ -62,14 +72,14 @@ File OpenTableFile(const GlobalSystem& system, const std::string& name, const ch
   std::vector paths{expanded};
   const std::string& directory = GetWorkingDirectory(system.runFiles);
   if (expanded == path && !directory.empty()) paths.push_back(directory + "/" + path);
+  std::vector<platform::OpenFailure> failures;
   for (const std::string& tried : paths) {
-    if (File file(tried, mode); file) return file;
+    File file(tried, mode);
+    if (file) return file;
+    failures.push_back(file.failure());
   }
   if (ifUnopened == IfUnopened::staySilent) return {};
-  for (const std::string& tried : paths) {
-    if (IsAbsent(tried)) continue;
-    MessageFprintf(stderr, "\nWarning: file '%s' exists but cannot be read; it is passed over.\n", tried.c_str());
-  }
+  for (std::size_t i = 0; i < paths.size(); ++i) WarnUnopened(paths[i], failures[i]);
   return {};
 }
 

@@ -14,9 +14,9 @@ namespace qel {
 enum class IfUnopened { staySilent, warn };
 
 // Opens the name with its circuit name and environment variable expanded. A name that has neither is also tried in the
-// working directory. With warn, an entry of that name that cannot be opened, such as a directory or a file that the
-// user may not read, is told of, and so is a name that the file system cannot say is absent, such as one in a
-// directory that the user may not enter.
+// working directory. With warn, each path tried is told of unless there is nothing of that name: one that leads to no
+// regular file, such as a directory, a FIFO or a device, as there but unreadable, and any other with the system's
+// reason, such as a file that the user may not read or a name that is too long.
 File OpenTableFile(const GlobalSystem& system, const std::string& name, const char* mode = "r",
                    IfUnopened ifUnopened = IfUnopened::staySilent);
 

@@ -5,6 +5,7 @@
 
 #include "tests/corvath/support/array_values.hpp"
 #include "tests/corvath/support/evaluation_fixture.hpp"
+#include "tests/support/fifo_writer.hpp"
 #include "tests/support/file_size_limit.hpp"
 #include "tests/support/scratch.hpp"
 
@@ -105,8 +106,10 @@ TEST_F(ArrayFiles, AppendingReplacesTheFileOnlyWhenAllIsWritten) {
 
 TEST_F(ArrayFiles, Failures) {
   const std::string missing = directory.Path("no/such.mat");
+  const std::string fifo = directory.MakeFifo("fifo.mat");
+  const test::FifoWriter writer(fifo);
   writeVariables(file, {{"m", matrix}, {"s", "text"}});
-  const std::pair<std::function<void()>, const char*> cases[] = {
+  const std::pair<std::function<void()>, std::string> cases[] = {
       {[&] {
          writeVariables(file, {{"t", ArrayFill(MatrixAlloc<const char*>(2, 2), "a")}});
        },
@@ -120,6 +123,8 @@ TEST_F(ArrayFiles, Failures) {
       {[&] { readRealArray(file, "s", 2); }, "No string matrices allowed"},
       {[&] { readRealArray(file, "absent", 2); }, "End-Of-File reached."},
       {[&] { readMatrixList(missing); }, "Not possible to open file"},
+      {[&] { readMatrixList(fifo); }, "Not possible to open file \"" + fifo + "\": Not a regular file\n"},
+      {[&] { readMatrixList("/dev/null"); }, "Not possible to open file \"/dev/null\": Not a regular file\n"},
       {[&] { readIntegerArray(file, "m", 2); }, "Integer matrix required"},
       {[&] { readIntegerArray(file, "absent", 2); }, "Read of matrix failed"},
       {[&] { readStringArray(missing, "s", 1); }, "Read of matrix failed"},

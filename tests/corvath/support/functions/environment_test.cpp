@@ -10,6 +10,7 @@
 #include "corvath/support/functions/file_position_cache.hpp"
 #include "corvath/support/functions/resources_directory.hpp"
 #include "tests/corvath/support/evaluation_fixture.hpp"
+#include "tests/support/fifo_writer.hpp"
 #include "tests/support/scratch.hpp"
 
 namespace corvath {
@@ -74,6 +75,14 @@ TEST_F(Surroundings, UnreadableFilesAreRuntimeErrors) {
   EXPECT_THAT(ErrorOf([&] { ModelIo_readAllLines(scratch.path(), {&line, 1}); }), HasSubstr("Is a directory"));
   EXPECT_THAT(ErrorOf([&] { LineAt(tooLong, 2); }), HasSubstr("Error when reading line 2"));
   EXPECT_THAT(ErrorOf([&] { readAllLinesArray(tooLong); }), HasSubstr("allocate string for reading line 2"));
+
+  // Nothing but a regular file is read, and none is waited for.
+  const test::FifoWriter writer(scratch.MakeFifo("fifo"));
+  for (const std::string& special : {scratch.Path("fifo"), std::string("/dev/null")}) {
+    const std::string refusal = "Not possible to open file \"" + special + "\" for reading:\nNot a regular file\n";
+    EXPECT_THAT(ErrorOf([&] { LineAt(special, 1); }), HasSubstr(refusal));
+    EXPECT_THAT(ErrorOf([&] { ModelIo_countFileLines(special); }), HasSubstr(refusal));
+  }
 }
 
 TEST_F(Surroundings, AListingNeedsTheRightCount) {

@@ -10,6 +10,7 @@
 #include "runtime/data/units/embedded_units.hpp"
 #include "tests/runtime/core/runtime_fixture.hpp"
 #include "tests/support/comma_locale.hpp"
+#include "tests/support/fifo_writer.hpp"
 #include "tests/support/scratch.hpp"
 
 namespace qel {
@@ -222,17 +223,29 @@ TEST_F(TableFiles, CacheComesBeforeFileAndFileBeforeEmbeddedCopy) {
   }
 }
 
-// As root, which reads anything, the entries that cannot be opened are a directory and a link that leads nowhere; and
-// the name below a loop of links, whose lookup fails as one below a directory that the user may not enter does, stands
-// for an entry that may be there.
+// As root, which reads anything, the entries that cannot be opened are those that lead to no regular file, which are
+// there but unreadable, and names whose lookup fails, for which the system's reason is given: the name below a loop of
+// links stands for one below a directory that the user may not enter. None is waited for or read without end.
 TEST_F(TableFiles, AnEntryOfTheNameThatCannotBeOpenedIsPassedOverWithAWarning) {
   scratch.Write("directory/inside", "");
   ASSERT_EQ(symlink("nowhere", scratch.Path("link").c_str()), 0);
   ASSERT_EQ(symlink("loop", scratch.Path("loop").c_str()), 0);
-  for (const std::string entry : {"directory", "link", "loop/inside"}) {
+  ASSERT_EQ(symlink("/dev/zero", scratch.Path("zero").c_str()), 0);
+  const test::FifoWriter writer(scratch.MakeFifo("fifo"));
+  const std::pair<std::string, std::string> cases[] = {
+      {"directory", ""},
+      {"link", ""},
+      {"fifo", ""},
+      {"zero", ""},
+      {"loop/inside", "Too many levels of symbolic links"},
+      {std::string(300, 'x') + "/inside", "File name too long"},
+  };
+  for (const auto& [entry, reason] : cases) {
     const std::string name = "$QEL/" + entry;
+    const std::string path = "'" + scratch.Path(entry) + "'";
     const std::string warning =
-        "\nWarning: file '" + scratch.Path(entry) + "' exists but cannot be read; it is passed over.\n";
+        reason.empty() ? "\nWarning: file " + path + " exists but cannot be read; it is passed over.\n"
+                       : "\nWarning: file " + path + " cannot be read (" + reason + "); it is passed over.\n";
     EXPECT_FALSE(rtable1d(system, name));
     EXPECT_EQ(printed.TakeErrors(), warning + "\nImpossible to open file '" + name + "'.\n");
 
@@ -277,7 +290,9 @@ TEST_F(TableFiles, FormatAndTokensComeFromTheFileOrElseTheEmbeddedCopy) {
   EXPECT_EQ(GetTableFileFormat(system, scratch.Write("a", "# Table format: T3D\n")), TableFormat::t3d);
   EXPECT_EQ(GetTableFileFormat(system, scratch.Write("a", "\n\nType of RSM: x\n")), TableFormat::responseSurface);
   EXPECT_EQ(GetTableFileFormat(system, scratch.Write("a", "1 2\n")), TableFormat::unknown);
-  EXPECT_EQ(GetTableFileFormat(system, "/dev/zero"), TableFormat::unknown);
+  // Ten parts of a long line are as far as the search goes.
+  const std::string longLine(10 * 2047, '0');
+  EXPECT_EQ(GetTableFileFormat(system, scratch.Write("a", longLine + "\nType of RSM: x\n")), TableFormat::unknown);
 
   rtable2d_add_embedded(system, "grid", {0}, {0}, {1});
   rtable3d_add_embedded(system, "box", {1}, {2}, {3}, {4});
@@ -293,9 +308,10 @@ TEST_F(TableFiles, FormatAndTokensComeFromTheFileOrElseTheEmbeddedCopy) {
   EXPECT_FALSE(GetTableFileTokens(system, "none"));
   EXPECT_EQ(GetTableFileFormat(system, "none"), TableFormat::missing);
   EXPECT_FALSE(rtable3d(system, "grid"));
+  EXPECT_EQ(GetTableFileFormat(system, "/dev/zero"), TableFormat::missing);
   EXPECT_EQ(printed.errors,
             "\nImpossible to open file 'none'.\nTable dimension does not correspond to requested value (3 and 2).\n"
-            "\nImpossible to open file 'grid'.\n");
+            "\nImpossible to open file 'grid'.\n\nImpossible to open file '/dev/zero'.\n");
 }
 
 TEST_F(TableFiles, TextLinesKeepTheirCommentsInTheCache) {
