@@ -120,6 +120,12 @@ function(add_unit name)
     message(FATAL_ERROR "add_unit(${name}): TEMPLATE must be newer or older")
   endif()
 
+  # A table that the model's file defines and its definition leaves out stops the build, naming the table, as in
+  # "'qel::pump::{anonymous}::states' defined but not used". GCC looks only at the file itself, not at its headers;
+  # Clang's -Wall does the same already. GCC does not see a table of a class type that is copied from a call or another
+  # constant, as a std::array that a function makes.
+  target_compile_options(${arg_MODEL} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wunused-const-variable=1>)
+
   add_fmu(${name}
     EXPORTS ${FMI2_COMMON_EXPORTS} ${FMI2_CO_SIMULATION_EXPORTS} ${exports}
     SOURCES $<TARGET_OBJECTS:fmu_exports>

@@ -32,12 +32,14 @@ inline constexpr ParameterValue tuning[] = {
     {speedLoop, "maximum", "20"},
 };
 
-template <std::size_t count>
-constexpr auto TuningAnd(const ParameterValue (&others)[count]) {
-  std::array<ParameterValue, std::size(tuning) + count> values;
+// The tuning, then the model's own values, as in `.parameterValues = tunedAnd<parameterValues>`. The definition names
+// the model's own array, so that the build refuses one that leaves it out: a table made by a call is not seen so.
+template <const auto& others>
+inline constexpr auto tunedAnd = [] {
+  std::array<ParameterValue, std::size(tuning) + std::size(others)> values;
   std::ranges::copy(others, std::ranges::copy(tuning, values.begin()).out);
   return values;
-}
+}();
 
 // The model's states are the two integrals.
 enum StateIndex : int { positionState, speedState };

@@ -18,11 +18,11 @@ constexpr Instance profile{UD00, 1, "signal03"};
 constexpr Instance instances[] = {profile, positionLoop, speedLoop};
 
 // The set point steps from 0 to 1 at half a second.
-constexpr auto parameterValues = TuningAnd({
+constexpr ParameterValue parameterValues[] = {
     {profile, "stage1_duration", "0.5"},
     {profile, "stage2_start_value", "1"},
     {profile, "stage2_end_value", "1"},
-});
+};
 
 enum VariableIndex : int {
   reference,
@@ -83,7 +83,7 @@ constexpr ModelDefinition definition{
     .name = "Brisota",
     .description = "Staged position set point with cascaded position and speed controllers",
     .instances = instances,
-    .parameterValues = parameterValues,
+    .parameterValues = tunedAnd<parameterValues>,
     .variables = variables,
     .states = states,
     .inputs = inputs,

@@ -78,7 +78,7 @@ class SlidingLoad : public Network {
 
   void Initialize(GlobalSystem& system) {
     F000_init(freeEnd);
-    MECMAS21_init(mass_, system.states[displacementState]);
+    MECMAS21_init(mass_, States(system)[displacementState]);
     FVXSG2_init(rod);
     MECDS0A_init(sensor_);
   }

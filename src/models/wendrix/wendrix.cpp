@@ -14,7 +14,7 @@ using namespace cascade;
 
 constexpr Instance instances[] = {positionLoop, speedLoop};
 
-constexpr auto parameterValues = TuningAnd({{speedLoop, "derivative_gain", "0.2"}});
+constexpr ParameterValue parameterValues[] = {{speedLoop, "derivative_gain", "0.2"}};
 
 enum VariableIndex : int {
   speed,
@@ -57,7 +57,7 @@ constexpr ModelDefinition definition{
     .name = "Wendrix",
     .description = "Cascaded position and speed controllers",
     .instances = instances,
-    .parameterValues = parameterValues,
+    .parameterValues = tunedAnd<parameterValues>,
     .variables = variables,
     .states = states,
     .inputs = inputs,

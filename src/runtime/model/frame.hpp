@@ -8,6 +8,8 @@
 //
 // The last two are made of frame.Assign, for a connection or an inline equation, and frame.Block, for a call of a
 // component. The states and inputs are in their variables beforehand, and the outputs are taken from theirs afterwards.
+// A state's rate is frame.derivatives[state], and Initialize takes a state's initial value as States(system)[state];
+// either ends the run for a state that the definition's states[] does not list.
 #pragma once
 
 #include <algorithm>
@@ -24,6 +26,31 @@ namespace qel {
 
 class PartialFrame;
 
+// The system's states or their derivatives, as many as the definition lists in states[]: the placeholder state of a
+// model without any is not the network's to touch. An index beyond them ends the run, naming the table.
+class StateView {
+ public:
+  enum class Of { states, derivatives };
+
+  StateView(std::span<double> values, const ModelDefinition& tables, Of of)
+      : values_(values.first(tables.states.size())), tables_(tables), of_(of) {}
+
+  double& operator[](int state) const {
+    if (static_cast<std::size_t>(state) >= values_.size()) [[unlikely]] {
+      Overreach(tables_, of_, state);
+    }
+    return values_[state];
+  }
+
+ private:
+  // Static, so that the view's address does not escape, and the compiler keeps its size as the constant it is.
+  [[noreturn]] static void Overreach(const ModelDefinition& tables, Of of, int state);
+
+  std::span<double> values_;
+  const ModelDefinition& tables_;
+  Of of_;
+};
+
 class Network {
  public:
   explicit Network(Model& model) : v(model.variables()), model_(model) {}
@@ -32,6 +59,9 @@ class Network {
   void Recompute(PartialFrame&, int) {}
 
  protected:
+  // For Initialize, which takes a state's initial value from here.
+  StateView States(GlobalSystem& system) const { return {system.states, model_.definition(), StateView::Of::states}; }
+
   // A component's initializer, as in `Pump pump_{Bind<pump>()};`, which does not compile if the class is of another
   // type than the instance.
   template <const Instance& instance>
@@ -53,7 +83,7 @@ class Network {
 // the compiler can see that a statement reads what the one before wrote, and carries the value in a register.
 class PartialFrame {
  public:
-  PartialFrame(Evaluation& evaluation, std::span<double> derivatives, const Network& network)
+  PartialFrame(Evaluation& evaluation, StateView derivatives, const Network& network)
       : evaluation(evaluation), derivatives(derivatives), network_(network) {}
 
   operator const Evaluation&() const { return evaluation; }
@@ -66,7 +96,7 @@ class PartialFrame {
   }
 
   Evaluation& evaluation;
-  const std::span<double> derivatives;
+  const StateView derivatives;
 
  protected:
   std::span<double> variables() const { return network_.v; }
@@ -177,7 +207,7 @@ class FramedModel final : public Model {
     if (changedState >= 0 && std::cmp_less(changedState, tables.states.size())) {
       SaveVariablesAsPrevious(system);
       Evaluation evaluation{system, CallFlag::locked, time};
-      PartialFrame frame(evaluation, derivatives, network());
+      PartialFrame frame(evaluation, Derivatives(derivatives), network());
       frame.Assign(tables.states[changedState].variable, states[changedState]);
       network().Recompute(frame, changedState);
       std::ranges::copy(system.previousVariables, variables().begin());
@@ -186,6 +216,10 @@ class FramedModel final : public Model {
   }
 
  private:
+  static StateView Derivatives(std::span<double> derivatives) {
+    return {derivatives, tables, StateView::Of::derivatives};
+  }
+
   template <std::size_t count, class Action>
   static void ForEach(Action action) {
     [&]<std::size_t... i>(std::index_sequence<i...>) { (action(i), ...); }
@@ -197,7 +231,7 @@ class FramedModel final : public Model {
     static constexpr Instance cosimulation{{"_Cosimulation"}, 1};
     GlobalSystem& system = evaluation.system;
     const std::span<double> v = variables();
-    Frame frame(evaluation, derivatives, network());
+    Frame frame(evaluation, Derivatives(derivatives), network());
 
     if (tables.states.empty()) derivatives[0] = 0;
     ForEach<tables.states.size()>([&](std::size_t i) { v[tables.states[i].variable] = states[i]; });

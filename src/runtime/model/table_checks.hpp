@@ -5,6 +5,10 @@
 //   in 'constexpr' expansion of 'qel::CheckRow<definition, qel::Table::states, 1>()'
 //   error: expression '<throw-expression>' is not a constant expression
 //      43 |       throw "the index in the row is not its place in the table; list the states in the order of ...";
+//
+// With the library's assertions on, as in the sanitizers' build, a check may instead be named as
+// "'consteval void qel::CheckRow() [with ... Table table = qel::Table::states; int row = 1]' called in a constant
+// expression".
 #pragma once
 
 #include <algorithm>

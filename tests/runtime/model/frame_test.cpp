@@ -127,6 +127,40 @@ struct FailingOnceTank : Tank {
 constexpr ModelDefinition failingOnceTank =
     WithNetwork(tank, "FailingOnceTank", MakeModel<FailingOnceTank, failingOnceTank>);
 
+// The tank, whose network has a second state that its states[] does not list, and writes its derivative.
+enum OverreachingStateIndex : int { listedState, unlistedState };
+struct OverreachingTank : Tank {
+  using Tank::Tank;
+  template <class Frame>
+  void Evaluate(Frame& frame) {
+    Tank::Evaluate(frame);
+    frame.Block(valve, [&] { frame.derivatives[unlistedState] = v[demand]; });
+  }
+  void Recompute(PartialFrame& frame, int) { Evaluate(frame); }
+};
+constexpr ModelDefinition overreachingTank =
+    WithNetwork(tank, "OverreachingTank", MakeModel<OverreachingTank, overreachingTank>);
+
+// The tank, whose Initialize takes the initial value of the state that its states[] does not list.
+struct EarlyOverreachingTank : Tank {
+  using Tank::Tank;
+  void Initialize(GlobalSystem& system) {
+    Tank::Initialize(system);
+    initialValue = States(system)[unlistedState];
+  }
+  double initialValue = 0;
+};
+constexpr ModelDefinition earlyOverreachingTank =
+    WithNetwork(tank, "EarlyOverreachingTank", MakeModel<EarlyOverreachingTank, earlyOverreachingTank>);
+
+// The tank's network on tables without states, so that it writes the placeholder's derivative.
+constexpr ModelDefinition WithoutStates(ModelDefinition tables) {
+  tables.states = {};
+  return tables;
+}
+constexpr ModelDefinition statelessTank =
+    WithNetwork(WithoutStates(tank), "StatelessTank", MakeModel<Tank, statelessTank>);
+
 // The timer has parameters, but is not listed, so it would have none of its own to read.
 constexpr Instance valveOnly[] = {valve};
 constexpr ModelDefinition forgetfulTank{
@@ -177,6 +211,38 @@ TEST(FramedModel, AStartThatFailedLeavesNoCheckForTheNext) {
   EXPECT_THROW(tank.StartRun(), FatalExit);
   EXPECT_THAT(tank.printed.TakeErrors(), testing::AllOf(testing::HasSubstr("parameters of TIMER instance 1 (timer)"),
                                                         testing::HasSubstr("parameters of VALVE instance 3 (valve)")));
+}
+
+TEST(FramedModel, EndsTheRunOfANetworkThatWritesTheDerivativeOfAStateThatItsDefinitionDoesNotList) {
+  const struct {
+    const ModelDefinition& tables;
+    std::string_view message;
+  } cases[] = {
+      {overreachingTank,
+       "OverreachingTank's network writes the derivative of state 1, and its definition lists 1 state"},
+      {statelessTank, "StatelessTank's network writes the derivative of state 0, and its definition lists no states"},
+  };
+  for (const auto& [tables, message] : cases) {
+    TestModel overreaching(tables);
+    const std::string expected = "\n" + std::string(message) + " in states[].\nTerminating the program.\n";
+    for (const CallFlag flag : {CallFlag::free, CallFlag::locked, CallFlag::perturbation}) {
+      EXPECT_THROW(overreaching.Evaluate(flag), FatalExit) << tables.name;
+      EXPECT_EQ(overreaching.printed.TakeErrors(), expected) << tables.name << " " << static_cast<int>(flag);
+    }
+    if (tables.states.empty()) continue;  // nothing depends on a state that is not there
+    GlobalSystem& system = *overreaching.system;
+    EXPECT_THROW(overreaching.model->ModelPartialCalc(system, system.derivatives, system.states, 0, listedState),
+                 FatalExit);
+    EXPECT_EQ(overreaching.printed.TakeErrors(), expected);
+  }
+}
+
+TEST(FramedModel, EndsTheStartOfANetworkThatTakesAStateThatItsDefinitionDoesNotList) {
+  TestModel overreaching(earlyOverreachingTank, Revision::newer, TestModel::unstarted);
+  EXPECT_THROW(overreaching.StartRun(), FatalExit);
+  EXPECT_EQ(overreaching.printed.TakeErrors(),
+            "\nEarlyOverreachingTank's network takes state 1, and its definition lists 1 state in states[].\n"
+            "Terminating the program.\n");
 }
 
 // The valve's class may serve the types of its family: those whose parameters it finds where their values are, kind by

@@ -1,4 +1,4 @@
-// Refused: Table::states, 1>.*the row's variable is not in variables
+// Refused: Table::states(, 1>|. int row = 1]).*the row's variable is not in variables
 #include "tests/runtime/model/table_faults/spring.hpp"
 
 namespace qel {

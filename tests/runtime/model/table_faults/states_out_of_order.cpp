@@ -1,4 +1,4 @@
-// Refused: Table::states, 0>.*list the states in the order of their indices
+// Refused: Table::states(, 0>|. int row = 0]).*list the states in the order of their indices
 // The network would take the rate of the velocity for that of the position.
 #include "tests/runtime/model/table_faults/spring.hpp"
 

@@ -1,4 +1,4 @@
-// Refused: Table::variables, 2>.*the index in the row is not its place in the table
+// Refused: Table::variables(, 2>|. int row = 2]).*the index in the row is not its place in the table
 // The last row repeats the index of the one above, as a row copied and not mended does.
 #include "tests/runtime/model/table_faults/spring.hpp"
 
