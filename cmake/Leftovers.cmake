@@ -12,9 +12,9 @@ endfunction()
 
 # check_test_sources(<directory>)
 # Fails the configuration, naming each, if a *_test.cpp under the directory is a source of no target of the build. A
-# source is taken as CMake takes it: relative to the folder of the target that names it. A symbolic link or a file whose
-# name begins with a dot is not taken for a test, as the lock link ".#<name>" that an editor keeps beside a file that it
-# has changed.
+# source is taken as CMake takes it: relative to the folder of the target that names it. Only a regular file whose name
+# does not begin with a dot is taken for a test: not the lock link ".#<name>" that an editor keeps beside a file that it
+# has changed, nor a FIFO or a socket.
 function(check_test_sources directory)
   glob_literally(pattern "${directory}")
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS "${pattern}/*_test.cpp")
@@ -42,7 +42,12 @@ function(check_test_sources directory)
   endwhile()
   foreach(test IN LISTS tests)
     cmake_path(GET test FILENAME name)
-    if(NOT test IN_LIST compiled AND NOT IS_SYMLINK "${test}" AND NOT name MATCHES "^\\.")
+    if(test IN_LIST compiled OR IS_SYMLINK "${test}" OR name MATCHES "^\\.")
+      continue()
+    endif()
+    # CMake cannot tell a regular file from a FIFO or a socket; only a stray is asked, so this is seldom run.
+    execute_process(COMMAND test -f "${test}" RESULT_VARIABLE status)
+    if(status EQUAL 0)
       cmake_path(RELATIVE_PATH test BASE_DIRECTORY ${CMAKE_SOURCE_DIR})
       message(SEND_ERROR "${test} belongs to no target, so its tests never run: name it among the SOURCES of one")
     endif()

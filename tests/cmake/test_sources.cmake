@@ -1,8 +1,8 @@
 # A project whose tests are named from the folder above and from a sibling configures; with one more *_test.cpp that no
 # target names, its configuration fails and names that file alone, and so does the build of the earlier configuration.
 # The project lies under a folder "w[12]", which a glob reads as "w1" or "w2" unless told otherwise, beside a folder
-# "w1" with a test of its own; among its tests are an editor's lock link, dangling, and a file whose name begins with a
-# dot, neither of which is a test.
+# "w1" with a test of its own; among its tests are an editor's lock link, dangling, a file whose name begins with a dot
+# and a FIFO, none of which is a test.
 file(REMOVE_RECURSE ${SCRATCH})
 set(project "${SCRATCH}/w[12]/project")
 file(WRITE "${project}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
@@ -19,6 +19,7 @@ foreach(file IN ITEMS near/near_test.cpp far/far_test.cpp far/helper.cpp near/.h
   file(WRITE "${project}/tests/${file}" "")
 endforeach()
 file(CREATE_LINK "user@host.4242" "${project}/tests/near/.#near_test.cpp" SYMBOLIC)
+execute_process(COMMAND mkfifo "${project}/tests/near/pipe_test.cpp" COMMAND_ERROR_IS_FATAL ANY)
 file(WRITE "${SCRATCH}/w1/project/tests/near/other_test.cpp" "")
 
 function(run what case)
