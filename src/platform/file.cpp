@@ -33,8 +33,8 @@ OpenedDescriptor OpenRegularFile(const std::string& path, int access) {
   struct stat status {};
   if (fstat(descriptor.number(), &status) != 0) return {{}, {errno}};
   if (!S_ISREG(status.st_mode)) return {{}, {S_ISDIR(status.st_mode) ? EISDIR : 0, true}};
-  const int flags = fcntl(descriptor.number(), F_GETFL);
-  if (flags == -1 || fcntl(descriptor.number(), F_SETFL, flags & ~O_NONBLOCK) == -1) return {{}, {errno}};
+  // The descriptor stays non-blocking: a disk file ignores it, and a file of the kernel's that calls itself regular but
+  // waits for what it reports, such as /proc/kmsg, then ends its reading instead of holding the unit for ever.
   return {std::move(descriptor), {}};
 }
 

@@ -41,8 +41,8 @@ struct OpenedStream {
 };
 
 // Opens an existing regular file with the access, O_RDONLY or O_RDWR, and refuses anything else by what was opened.
-// Opening neither waits for the writer of a FIFO nor makes a terminal the controlling one, and child processes do not
-// inherit the file.
+// Neither opening nor reading waits, not for the writer of a FIFO nor for a file of the kernel's that calls itself
+// regular; no terminal becomes the controlling one, and child processes do not inherit the file.
 OpenedDescriptor OpenRegularFile(const std::string& path, int access);
 
 // OpenRegularFile for reading, as a stream of the mode, "r" or "rb".

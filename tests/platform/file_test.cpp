@@ -64,7 +64,7 @@ TEST(RegularFile, OnlyARegularFileOpensAndAnythingElseSaysWhy) {
     EXPECT_EQ(std::fread(read, 1, sizeof read, opened.stream.get()), 4U);
     EXPECT_STREQ(read, "text");
     const int number = fileno(opened.stream.get());
-    EXPECT_EQ(fcntl(number, F_GETFL) & O_NONBLOCK, 0) << "reads wait for data as usual";
+    EXPECT_NE(fcntl(number, F_GETFL) & O_NONBLOCK, 0) << "a file that calls itself regular may still wait";
     EXPECT_NE(fcntl(number, F_GETFD) & FD_CLOEXEC, 0);
   }
   EXPECT_EQ(test::OpenDescriptors(), descriptors);
