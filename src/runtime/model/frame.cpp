@@ -24,8 +24,8 @@ CheckingFrame::Flags CheckingFrame::TakeReport(Evaluation& evaluation, Flags fla
   return flags;
 }
 
-void PerturbingFrame::Perturb() {
-  if (!perturbed_) perturbed_ = evaluation.system.context.perturbation.PerturbVariableAlternately(variables());
+bool PerturbingFrame::PerturbNext(Evaluation& evaluation, std::span<double> variables) {
+  return evaluation.system.context.perturbation.PerturbVariableAlternately(variables);
 }
 
 }  // namespace qel

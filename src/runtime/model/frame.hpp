@@ -43,7 +43,8 @@ class StateView {
   }
 
  private:
-  // Static, so that the view's address does not escape, and the compiler keeps its size as the constant it is.
+  // Static, so that the view's address does not escape, and the compiler can keep its size as the constant it is and
+  // drop the check where it sees the index; the frames take care that their own addresses do not escape either.
   [[noreturn]] static void Overreach(const ModelDefinition& tables, Of of, int state);
 
   std::span<double> values_;
@@ -148,7 +149,13 @@ class PerturbingFrame : public PartialFrame {
   CallFlag result() const { return perturbed_ ? CallFlag::locked : CallFlag::perturbation; }
 
  private:
-  void Perturb();
+  void Perturb() {
+    if (!perturbed_) perturbed_ = PerturbNext(evaluation, variables());
+  }
+
+  // Static, as StateView::Overreach is: the frame's address does not escape, so the size of its derivatives stays the
+  // constant it is. Whether the chosen variable was moved.
+  static bool PerturbNext(Evaluation& evaluation, std::span<double> variables);
 
   bool perturbed_ = false;
 };
