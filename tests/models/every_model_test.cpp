@@ -8,12 +8,20 @@ namespace qel {
 namespace {
 
 // A point away from zero, where every connection carries something. The parameter is the model's name, so that a
-// failure names it: RunningModel.OneEvaluationSettlesEveryVariable/Ulvenor.
+// failure names it: RunningModel.OneEvaluationSettlesEveryVariable/Ulvenor. A run that ends, as one whose network
+// writes past the states that its definition lists, shows what it printed.
 struct RunningModel : testing::TestWithParam<std::string>, TestModel {
-  RunningModel() : TestModel(UnitDefinition()) {
-    for (std::size_t i = 0; i < system->inputs.size(); ++i) system->inputs[i] = 1e-5 * (i + 1) * (i + 1);
-    for (std::size_t i = 0; i < model->definition().states.size(); ++i) system->states[i] = 1e-3 * (i + 1);
-    Evaluate(CallFlag::free);
+  RunningModel() : TestModel(UnitDefinition(), Revision::newer, unstarted) {}
+
+  void SetUp() override {
+    try {
+      StartRun();
+      for (std::size_t i = 0; i < system->inputs.size(); ++i) system->inputs[i] = 1e-5 * (i + 1) * (i + 1);
+      for (std::size_t i = 0; i < model->definition().states.size(); ++i) system->states[i] = 1e-3 * (i + 1);
+      Evaluate(CallFlag::free);
+    } catch (const FatalExit&) {
+      FAIL() << printed.errors;
+    }
   }
 };
 
