@@ -58,7 +58,8 @@ endfunction()
 # Removes the archive <name>.fmu in the directory of each unit that the record names and that is not among the units
 # given, and forgets that unit. The record is a folder of the build tree that holds, for each unit that this tree packed
 # into the directory, a file named after it (add_fmu writes it), so no archive of another build or file of a user is
-# ever removed. Nor is one reached through a symbolic link, the directory's or its own, as it may be another build's.
+# ever removed. Nor is one reached through a symbolic link, the directory's or its own, as it may be another build's,
+# nor a folder that has taken an archive's name.
 function(remove_stale_archives directory record)
   set(delivered ${ARGN})
   glob_literally(pattern "${record}")
@@ -72,7 +73,7 @@ function(remove_stale_archives directory record)
     elseif(IS_SYMLINK "${archive}" OR (EXISTS "${archive}" AND IS_SYMLINK "${directory}"))
       message(WARNING "Leaving ${archive}, which no unit of the build delivers: it is reached through a symbolic link, "
                       "so it may be another build's")
-    elseif(EXISTS "${archive}")
+    elseif(EXISTS "${archive}" AND NOT IS_DIRECTORY "${archive}")
       message(NOTICE "Removing ${archive}, which no unit of the build delivers")
       file(REMOVE "${archive}")
     endif()

@@ -63,20 +63,21 @@ remove_stale_archives([==[${tree}/fmus]==] [==[${tree}/packed_units]==] ${arg_DE
 endfunction()
 
 # What the tree packed and no longer delivers goes, with its record; what it still delivers stays, and so does every
-# file that it did not pack, even one whose name would split into the names of files beside and outside the folder.
+# file that it did not pack, even one whose name would split into the names of files beside and outside the folder,
+# and a folder that took the place of an archive.
 set(split "${SCRATCH}/own/build/fmus/notes;README.md;Extra.fmu")
 file(WRITE "${split}" "")
 stale(own
   FILES README.md build/fmus/notes build/fmus/Kept.fmu build/fmus/Other.fmu
         build/fmus/Unrecorded.fmu build/fmus/Stale.fmu build/fmus/Withdrawn.fmu build/fmus/Stale.fmu.part
         build/fmus/notes.txt build/fmus/below/Stale.fmu build/fmus/Folder.fmu/inside
-  RECORDED Kept Stale Withdrawn Gone
+  RECORDED Kept Stale Withdrawn Gone Folder
   DELIVERED Kept Other
   KEPT README.md build/fmus/notes build/fmus/Kept.fmu build/fmus/Other.fmu build/fmus/Unrecorded.fmu
        build/fmus/Stale.fmu.part build/fmus/notes.txt build/fmus/below/Stale.fmu build/fmus/Folder.fmu/inside
        build/packed_units/Kept
   REMOVED build/fmus/Stale.fmu build/fmus/Withdrawn.fmu
-          build/packed_units/Stale build/packed_units/Withdrawn build/packed_units/Gone
+          build/packed_units/Stale build/packed_units/Withdrawn build/packed_units/Gone build/packed_units/Folder
   SAYS "Removing build/fmus/Stale.fmu" "Removing build/fmus/Withdrawn.fmu")
 if(NOT EXISTS "${split}")
   message(SEND_ERROR "own: notes;README.md;Extra.fmu was removed")
